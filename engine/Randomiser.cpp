@@ -1,0 +1,4 @@
+// The randomiser. (Placeholder.)
+#include "engine/PluginProcessor.h"
+
+void QuorvaneZorvGateAudioProcessor::randomizeParameters() {}
