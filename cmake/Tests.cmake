@@ -55,7 +55,9 @@ target_link_libraries(qvzorv_host_juce
         juce::juce_audio_processors
         juce::juce_gui_extra
     PUBLIC
-        juce::juce_recommended_config_flags)
+        juce::juce_recommended_config_flags
+        # Debian's JUCE decodes images with the system libpng and libjpeg.
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(qvzorv_host_juce PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_WEB_BROWSER=0

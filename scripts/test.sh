@@ -12,8 +12,8 @@ total_start=$SECONDS
 
 qv_setup
 
-tsan_dir="$QV_ROOT/build/tsan"
-fuzz_dir="$QV_ROOT/build/fuzz"
+tsan_dir="${QV_BUILD_DIR}-tsan"
+fuzz_dir="${QV_BUILD_DIR}-fuzz"
 extra=()
 if [[ -z "${QVZORV_SKIP_SANITIZERS:-}" ]]; then
   qv_configure "$tsan_dir" thread

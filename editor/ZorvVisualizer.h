@@ -1,0 +1,30 @@
+// The step display: draws the pattern as one bar per step, outlines the step being played and
+// turns a mouse press or drag into a (step, level) edit reported through onStepChanged.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+class ZorvVisualizer : public juce::Component
+{
+public:
+    ZorvVisualizer() = default;
+    ~ZorvVisualizer() override = default;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics&) override;
+
+    /** Maps a position in the display to a step and a level and reports them. */
+    void handleStepMouse (float x, float y);
+
+    std::vector<float> pattern;                    // the level of each step, 0 = rest
+    int currentStep = -1;                          // the step being played, -1 for none
+    std::function<void (int, float)> onStepChanged; // called on every mouse edit
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorvVisualizer)
+};
