@@ -1,0 +1,5 @@
+#include "editor/AboutOverlay.h"
+
+AboutOverlay::AboutOverlay() {}
+void AboutOverlay::paint (juce::Graphics&) {}
+void AboutOverlay::resized() {}
