@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+/** Laid over the whole editor by its owner, which sizes, shows and hides it. While shown it
+    takes every click outside its buttons and ignores it, so nothing beneath it reacts. It keeps
+    no state between showings. Message thread only. */
 class AboutOverlay : public juce::Component
 {
 public:
