@@ -56,6 +56,9 @@ void QuorvaneZorvGateAudioProcessor::updatePattern (int steps, int pulses, int r
 
 void QuorvaneZorvGateAudioProcessor::setStepVelocity (int step, float level)
 {
+    if (std::isnan (level))
+        return; // not a level: nothing to draw
+
     const juce::SpinLock::ScopedLockType lock (patternLock);
 
     if (step < 0 || step >= static_cast<int> (pattern.size()))

@@ -98,6 +98,11 @@ private:
         lock is busy the block plays on with the copy it already has (PatternExchange.cpp). */
     void takePatternForBlock (int steps, int pulses, int rotation) noexcept;
 
+    /** Audio thread, at a restart (BlockProcessing.cpp): the first entry of the shared pattern,
+        taken under a try-lock before the block's regeneration; when the lock is busy, the first
+        entry of blockPattern. False when the pattern is empty. */
+    bool peekFirstPatternEntry (float& level) const noexcept;
+
     //============================================================================== shared pattern data
     // pattern, stepVelocities and the remembered arguments are shared between the audio thread and
     // the message thread, and guarded by patternLock (PatternExchange.cpp explains the hand-off).

@@ -1,5 +1,53 @@
-// Preset files and the preset folder. (Placeholder.)
+// Preset files and the preset folder (Documents/Quorvane/ZorvGate/Presets).
+// A preset file is, little-endian:
+//   "QVZORV1" and a zero byte (8 bytes), N as a signed 64-bit int (8 bytes), then N bytes of the
+//   parameter tree in the framework's binary value-tree form; 0 < N < 1 MiB when read.
+// Everything here runs on the message thread. The parameter state's lock is held only inside
+// copyState (save) and replaceState (load); no file is touched while any lock is held.
+#include "engine/ParameterRestore.h"
 #include "engine/PluginProcessor.h"
+#include "engine/ValueTreeCheck.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr char presetMagic[] = "QVZORV1";
+constexpr size_t presetMagicBytes = sizeof (presetMagic); // with its zero byte
+static_assert (presetMagicBytes == 8);
+
+constexpr juce::int64 maxPresetTreeBytes = 0x100000; // exclusive
+
+const juce::String presetExtension { ".qvp" };
+
+/** Whether `name` can only mean a file directly inside the preset folder. The framework would
+    read "..", an absolute path, a separator or a leading "~" (the home folder) as a way out. */
+bool isPlainPresetName (const juce::String& name)
+{
+    return name.isNotEmpty()
+           && name != "."
+           && name != ".."
+           && ! name.startsWithChar ('~')
+           && ! name.containsAnyOf ("/\\")
+           && ! juce::File::isAbsolutePath (name);
+}
+
+/** The file name for a preset: ".qvp" after the whole name (dots in a name are part of it), not
+    doubled when the name already ends in it. */
+juce::String presetFileName (const juce::String& name)
+{
+    if (name.endsWithIgnoreCase (presetExtension))
+        return name.dropLastCharacters (presetExtension.length()) + presetExtension;
+
+    return name + presetExtension;
+}
+
+/** Reads exactly numBytes, or reports that the file ended sooner. */
+bool readExactly (juce::InputStream& in, void* dest, int numBytes)
+{
+    return in.read (dest, numBytes) == numBytes;
+}
+} // namespace
 
 juce::File QuorvaneZorvGateAudioProcessor::getPresetFolder() const
 {
@@ -9,6 +57,98 @@ juce::File QuorvaneZorvGateAudioProcessor::getPresetFolder() const
         .getChildFile ("Presets");
 }
 
-void QuorvaneZorvGateAudioProcessor::createPresetFolderIfMissing() const {}
-void QuorvaneZorvGateAudioProcessor::savePreset (const juce::String&) {}
-void QuorvaneZorvGateAudioProcessor::loadPresetFile (const juce::File&) {}
+void QuorvaneZorvGateAudioProcessor::createPresetFolderIfMissing() const
+{
+    // A file standing at the folder's path counts as existing: nothing is created then.
+    const auto folder = getPresetFolder();
+
+    if (! folder.exists())
+        folder.createDirectory();
+}
+
+void QuorvaneZorvGateAudioProcessor::savePreset (const juce::String& name)
+{
+    if (! isPlainPresetName (name))
+        return;
+
+    const auto folder = getPresetFolder();
+
+    if (! folder.exists())
+        folder.createDirectory();
+
+    if (! folder.isDirectory())
+        return;
+
+    const auto target = folder.getChildFile (presetFileName (name));
+
+    // A folder of that name is not a preset to replace.
+    if (target.getParentDirectory() != folder || target.isDirectory())
+        return;
+
+    juce::MemoryBlock treeBytes;
+    {
+        juce::MemoryOutputStream treeOut (treeBytes, false);
+        apvts.copyState().writeToStream (treeOut);
+    }
+
+    // The record goes to a temporary file next to the target and replaces it only once it is
+    // complete, so a failed save leaves the previous preset whole. The temporary is hidden so a
+    // listing of the folder does not show it meanwhile.
+    const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk())
+            return;
+
+        const auto ok = out.write (presetMagic, presetMagicBytes)
+                        && out.writeInt64 (static_cast<juce::int64> (treeBytes.getSize()))
+                        && out.write (treeBytes.getData(), treeBytes.getSize());
+
+        out.flush();
+
+        if (! ok || out.getStatus().failed())
+            return;
+    }
+
+    temp.overwriteTargetFileWithTemporary();
+}
+
+void QuorvaneZorvGateAudioProcessor::loadPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return;
+
+    // The magic is a fixed 8-byte record: a large file without a zero byte is never read whole.
+    char magic[presetMagicBytes] {};
+
+    if (! readExactly (in, magic, static_cast<int> (presetMagicBytes))
+        || std::memcmp (magic, presetMagic, presetMagicBytes) != 0)
+        return;
+
+    char lengthBytes[8] {};
+
+    if (! readExactly (in, lengthBytes, static_cast<int> (sizeof (lengthBytes))))
+        return;
+
+    const auto length = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (lengthBytes));
+
+    if (length <= 0 || length >= maxPresetTreeBytes)
+        return;
+
+    // A file that ends before N bytes gives fewer, and those are parsed all the same.
+    juce::MemoryBlock treeBytes;
+    in.readIntoMemoryBlock (treeBytes, static_cast<juce::pointer_sized_int> (length));
+
+    const auto tree = qvzorv::readCheckedValueTree (treeBytes.getData(), treeBytes.getSize());
+
+    if (! tree.isValid())
+        return;
+
+    qvzorv::restoreParameterState (apvts, tree);
+}

@@ -1,0 +1,380 @@
+// Preset files and the preset folder, in the test run's own HOME (Documents/Quorvane/...).
+#include "engine/PluginProcessor.h"
+#include "support/TreeBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#if ! JUCE_WINDOWS
+ #include <unistd.h>
+#endif
+
+using qvtest::TreeBytes;
+
+namespace
+{
+using Processor = QuorvaneZorvGateAudioProcessor;
+
+float valueOf (Processor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
+
+void setValue (Processor& p, const char* id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+juce::File documents() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
+juce::File presetFolder() { return documents().getChildFile ("Quorvane/ZorvGate/Presets"); }
+
+void writeFile (const juce::File& file, const TreeBytes& content)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (content.bytes.data(), content.bytes.size()));
+}
+
+/** Every file and folder under HOME (hidden ones included), as paths relative to it. */
+juce::StringArray everythingUnderHome()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    juce::StringArray paths;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFilesAndDirectories))
+        paths.add (entry.getFile().getRelativePathFrom (home));
+
+    paths.sort (false);
+    return paths;
+}
+
+/** A preset record: the magic and its zero, N (little-endian int64), then the given bytes. */
+TreeBytes presetRecord (juce::int64 n, const TreeBytes& tree)
+{
+    return TreeBytes().text ("QVZORV1").le (static_cast<std::uint64_t> (n), 8).append (tree);
+}
+
+/** A tree that sets steps to 20 (the fixture starts from 7). */
+TreeBytes stepsTree (const char* rootType = "Parameters")
+{
+    return TreeBytes().text (rootType).count (0).count (1).parameterChild ("steps", 20.0);
+}
+
+struct PresetFiles : ::testing::Test
+{
+    void SetUp() override
+    {
+        documents().getChildFile ("Quorvane").deleteRecursively();
+    }
+
+    /** A processor with steps at 7 (it creates the preset folder). */
+    std::unique_ptr<Processor> makeProcessor()
+    {
+        auto p = std::make_unique<Processor>();
+        setValue (*p, "steps", 7.0f);
+        return p;
+    }
+};
+} // namespace
+
+TEST_F (PresetFiles, ConstructionCreatesTheFolderOnlyWhenNothingIsThere)
+{
+    ASSERT_FALSE (documents().getChildFile ("Quorvane").exists());
+
+    {
+        Processor processor;
+        EXPECT_TRUE (presetFolder().isDirectory());
+        EXPECT_EQ (processor.getPresetFolder(), presetFolder());
+    }
+
+    // An existing folder is left as it is, content included.
+    const auto kept = presetFolder().getChildFile ("Kept.qvp");
+    ASSERT_TRUE (kept.replaceWithText ("x"));
+    { Processor processor; }
+    EXPECT_EQ (kept.loadFileAsString(), "x");
+
+    // A file where a folder should be: construction goes on, the file stays, nothing is created,
+    // and a save writes nothing.
+    documents().getChildFile ("Quorvane").deleteRecursively();
+    const auto blocker = documents().getChildFile ("Quorvane");
+    ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+    const auto before = everythingUnderHome();
+
+    Processor processor;
+    processor.savePreset ("Init");
+    EXPECT_TRUE (blocker.existsAsFile());
+    EXPECT_EQ (blocker.loadFileAsString(), "in the way");
+    EXPECT_EQ (everythingUnderHome(), before);
+}
+
+TEST_F (PresetFiles, SaveWritesMagicLengthAndTreeAndCreatesTheFolder)
+{
+    auto processor = makeProcessor();
+    documents().getChildFile ("Quorvane").deleteRecursively(); // as on a system without the folder
+    setValue (*processor, "swing", 0.3f);
+
+    processor->savePreset ("Init");
+
+    const auto file = presetFolder().getChildFile ("Init.qvp");
+    ASSERT_TRUE (file.existsAsFile());
+    juce::MemoryBlock content;
+    ASSERT_TRUE (file.loadFileAsData (content));
+    ASSERT_GT (content.getSize(), 16u);
+
+    const auto* bytes = static_cast<const char*> (content.getData());
+    EXPECT_EQ (std::memcmp (bytes, "QVZORV1\0", 8), 0);
+
+    // N is the rest of the file, and the rest is the parameter tree with the current values.
+    const auto n = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (bytes + 8));
+    EXPECT_EQ (n, static_cast<juce::int64> (content.getSize()) - 16);
+
+    const auto tree = juce::ValueTree::readFromData (bytes + 16, static_cast<size_t> (n));
+    EXPECT_EQ (tree.getType().toString(), "Parameters");
+    EXPECT_EQ (tree.getNumChildren(), 9);
+    EXPECT_EQ (static_cast<float> (tree.getChildWithProperty ("id", "steps")["value"]), 7.0f);
+    EXPECT_EQ (static_cast<float> (tree.getChildWithProperty ("id", "swing")["value"]), valueOf (*processor, "swing"));
+
+    // Only the record: no temporary file is left beside it.
+    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (PresetFiles, SavingTwiceKeepsOnlyTheSecondRecord)
+{
+    auto processor = makeProcessor();
+
+    // The first record is the longer one (its tree carries a long extra property), so a second
+    // save that wrote over the first without cutting it would leave the first one's tail.
+    const auto longTree = TreeBytes().text ("QVZORVState").text ("Parameters").count (1).text ("note").stringValue (std::string (500, 'n')).count (1).parameterChild ("steps", 11.0);
+    processor->setStateInformation (longTree.bytes.data(), static_cast<int> (longTree.bytes.size()));
+    processor->savePreset ("Twice");
+
+    const auto shortTree = TreeBytes().text ("QVZORVState").text ("Parameters").count (0).count (1).parameterChild ("steps", 5.0);
+    processor->setStateInformation (shortTree.bytes.data(), static_cast<int> (shortTree.bytes.size()));
+    processor->savePreset ("Twice");
+
+    const auto file = presetFolder().getChildFile ("Twice.qvp");
+    juce::MemoryBlock content;
+    ASSERT_TRUE (file.loadFileAsData (content));
+    const auto n = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (static_cast<const char*> (content.getData()) + 8));
+    EXPECT_EQ (static_cast<juce::int64> (content.getSize()), 16 + n);
+
+    setValue (*processor, "steps", 30.0f);
+    processor->loadPresetFile (file);
+    EXPECT_EQ (valueOf (*processor, "steps"), 5.0f);
+}
+
+#if ! JUCE_WINDOWS
+TEST_F (PresetFiles, SaveReplacesThePresetInsteadOfRewritingItInPlace)
+{
+    // The old file is swapped out only when the new one is complete: a second name for the old
+    // file (a hard link) still holds the old record afterwards, which it could not if the save had
+    // truncated and rewritten the file in place.
+    auto processor = makeProcessor();
+    processor->savePreset ("Linked");
+
+    const auto file = presetFolder().getChildFile ("Linked.qvp");
+    const auto otherName = documents().getChildFile ("linked-copy");
+    juce::MemoryBlock oldRecord;
+    ASSERT_TRUE (file.loadFileAsData (oldRecord));
+    ASSERT_EQ (::link (file.getFullPathName().toRawUTF8(), otherName.getFullPathName().toRawUTF8()), 0);
+
+    setValue (*processor, "steps", 25.0f);
+    processor->savePreset ("Linked");
+
+    juce::MemoryBlock seenThroughOtherName, newRecord;
+    ASSERT_TRUE (otherName.loadFileAsData (seenThroughOtherName));
+    ASSERT_TRUE (file.loadFileAsData (newRecord));
+    EXPECT_EQ (seenThroughOtherName, oldRecord);
+    EXPECT_NE (newRecord, oldRecord);
+}
+#endif
+
+TEST_F (PresetFiles, NamesBecomeFilesDirectlyInTheFolder)
+{
+    // ".qvp" goes after the whole name; a name that already ends in it keeps a single one.
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+    };
+
+    const Case cases[] = {
+        { "Init", "Init.qvp" },
+        { "Kick.old", "Kick.old.qvp" },
+        { "Bass 1.5", "Bass 1.5.qvp" },
+        { "Lead.qvp", "Lead.qvp" },
+        { "Pad.QVP", "Pad.qvp" },
+        { "...", "....qvp" },
+        { "Grüße", "Grüße.qvp" },
+    };
+
+    auto processor = makeProcessor();
+
+    for (const auto& c : cases)
+    {
+        presetFolder().deleteRecursively();
+        processor->savePreset (juce::String::fromUTF8 (c.name));
+
+        const auto files = presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false);
+        ASSERT_EQ (files.size(), 1) << c.name;
+        EXPECT_EQ (files[0].getFileName(), juce::String::fromUTF8 (c.fileName)) << c.name;
+    }
+
+    // Kick.old must not land on Kick.qvp: both presets live side by side.
+    presetFolder().deleteRecursively();
+    processor->savePreset ("Kick");
+    processor->savePreset ("Kick.old");
+    EXPECT_TRUE (presetFolder().getChildFile ("Kick.qvp").existsAsFile());
+    EXPECT_TRUE (presetFolder().getChildFile ("Kick.old.qvp").existsAsFile());
+}
+
+TEST_F (PresetFiles, NamesThatReachOutsideTheFolderWriteNothing)
+{
+    auto processor = makeProcessor();
+    presetFolder().getChildFile ("sub").createDirectory();
+    const auto before = everythingUnderHome();
+
+    const char* const names[] = { "", ".", "..", "../Escaped", "../../Escaped", "sub/Nested", "sub\\Nested",
+                                  "/tmp/qvzorv-absolute", "~", "~/Escaped", "~Escaped" };
+
+    for (const auto* name : names)
+    {
+        processor->savePreset (name);
+        EXPECT_EQ (everythingUnderHome(), before) << "name: " << name;
+    }
+
+    EXPECT_FALSE (juce::File ("/tmp/qvzorv-absolute.qvp").exists());
+}
+
+TEST_F (PresetFiles, AFolderNamedLikeThePresetIsLeftAlone)
+{
+    auto processor = makeProcessor();
+    const auto folder = presetFolder().getChildFile ("X.qvp");
+    ASSERT_TRUE (folder.createDirectory());
+
+    processor->savePreset ("X");
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    processor->loadPresetFile (folder);
+    EXPECT_EQ (valueOf (*processor, "steps"), 7.0f);
+}
+
+TEST_F (PresetFiles, SaveAndLoadRoundTripLeavesTheSizeAlone)
+{
+    auto processor = makeProcessor();
+    const auto chunk = TreeBytes().text ("QVZORVState").text ("Parameters").count (2).text ("uiWidth").intValue (900).text ("uiHeight").intValue (700).count (0);
+    processor->setStateInformation (chunk.bytes.data(), static_cast<int> (chunk.bytes.size()));
+    setValue (*processor, "steps", 13.0f);
+    setValue (*processor, "mix", 0.4f);
+    processor->savePreset ("Sized");
+
+    // The saved tree carries the restored sizes on its root ...
+    juce::MemoryBlock content;
+    ASSERT_TRUE (presetFolder().getChildFile ("Sized.qvp").loadFileAsData (content));
+    const auto tree = juce::ValueTree::readFromData (static_cast<const char*> (content.getData()) + 16, content.getSize() - 16);
+    EXPECT_EQ (static_cast<int> (tree["uiWidth"]), 900);
+    EXPECT_EQ (static_cast<int> (tree["uiHeight"]), 700);
+
+    // ... and loading it restores the values but not the sizes.
+    auto other = makeProcessor();
+    other->uiWidth = 1111;
+    other->uiHeight = 555;
+    other->loadPresetFile (presetFolder().getChildFile ("Sized.qvp"));
+    EXPECT_EQ (valueOf (*other, "steps"), 13.0f);
+    EXPECT_EQ (valueOf (*other, "mix"), valueOf (*processor, "mix"));
+    EXPECT_EQ (other->uiWidth.load(), 1111);
+    EXPECT_EQ (other->uiHeight.load(), 555);
+}
+
+TEST_F (PresetFiles, LoadTakesOnlyWellFormedRecords)
+{
+    // The reader accepts 0 < N < 1,048,576 and parses the bytes present (up to N); a record that
+    // fails any test leaves steps at 7, one that loads sets it to 20.
+    const auto tree = stepsTree();
+    const auto treeSize = static_cast<juce::int64> (tree.bytes.size());
+    const auto cutShort = TreeBytes { std::vector<std::uint8_t> (tree.bytes.begin(), tree.bytes.end() - 1) };
+    const auto padded = [&] (juce::int64 n)
+    {
+        auto t = tree;
+        t.bytes.resize (static_cast<size_t> (n), 0);
+        return t;
+    };
+
+    struct Case
+    {
+        const char* what;
+        TreeBytes file;
+        bool loads;
+    };
+
+    const Case cases[] = {
+        { "valid record", presetRecord (treeSize, tree), true },
+        { "bytes after the record", presetRecord (treeSize, tree).chars ("trailing"), true },
+        { "length 1,048,575", presetRecord (0xfffff, padded (0xfffff)), true },
+        { "length beyond the bytes present", presetRecord (5000, tree), true },
+        { "another root type", presetRecord (treeSize, stepsTree ("Other")), true },
+        { "length 0", presetRecord (0, {}), false },
+        { "length 1", presetRecord (1, tree), false },
+        { "length 1,048,576", presetRecord (0x100000, padded (0x100000)), false },
+        { "negative length", presetRecord (std::numeric_limits<juce::int64>::min() + 50, tree), false },
+        { "length -1", presetRecord (-1, tree), false },
+        { "length field cut short", TreeBytes().text ("QVZORV1").raw ({ 40, 0, 0, 0 }), false },
+        { "magic only", TreeBytes().text ("QVZORV1"), false },
+        { "magic without its zero", TreeBytes().chars ("QVZORV1").le (static_cast<std::uint64_t> (treeSize), 8).append (tree), false },
+        { "another magic", TreeBytes().text ("QVZORV2").le (static_cast<std::uint64_t> (treeSize), 8).append (tree), false },
+        { "magic in other letter case", TreeBytes().text ("qvzorv1").le (static_cast<std::uint64_t> (treeSize), 8).append (tree), false },
+        { "the state chunk's tag", TreeBytes().text ("QVZORVState").append (tree), false },
+        { "empty file", TreeBytes(), false },
+        { "empty type", presetRecord (3, TreeBytes().text ("").count (0).count (0)), false },
+        { "tree cut short", presetRecord (treeSize, cutShort), false },
+        { "child count of two billion", presetRecord (40, TreeBytes().text ("Parameters").count (0).count (0x7fffffff).raw (std::vector<std::uint8_t> (28, 0))), false },
+    };
+
+    auto processor = makeProcessor();
+    const auto file = presetFolder().getChildFile ("Case.qvp");
+
+    for (const auto& c : cases)
+    {
+        setValue (*processor, "steps", 7.0f);
+        writeFile (file, c.file);
+        processor->loadPresetFile (file);
+        EXPECT_EQ (valueOf (*processor, "steps"), c.loads ? 20.0f : 7.0f) << c.what;
+    }
+}
+
+TEST_F (PresetFiles, LoadIgnoresWhatIsNotAPresetFile)
+{
+    auto processor = makeProcessor();
+
+    // A large file that never has a zero byte: the magic is read as 8 bytes, not as a string
+    // that runs to the end of the file.
+    const auto noZero = presetFolder().getChildFile ("NoZero.qvp");
+    {
+        juce::FileOutputStream out (noZero);
+        ASSERT_TRUE (out.openedOk());
+        const std::vector<char> block (1 << 20, 'Q');
+
+        for (int i = 0; i < 64; ++i)
+            out.write (block.data(), block.size());
+    }
+
+    processor->loadPresetFile (noZero);
+    processor->loadPresetFile (presetFolder().getChildFile ("Missing.qvp"));
+    processor->loadPresetFile (presetFolder());
+    processor->loadPresetFile (juce::File());
+
+    EXPECT_EQ (valueOf (*processor, "steps"), 7.0f);
+}
+
+TEST_F (PresetFiles, ValuesThatAreNotFiniteLeaveTheirParameterAlone)
+{
+    auto processor = makeProcessor();
+    setValue (*processor, "smooth", 42.5f);
+
+    const auto tree = TreeBytes().text ("Parameters").count (0).count (2).parameterChild ("smooth", std::numeric_limits<double>::quiet_NaN()).parameterChild ("steps", 20.0);
+    const auto file = presetFolder().getChildFile ("NaN.qvp");
+    writeFile (file, presetRecord (static_cast<juce::int64> (tree.bytes.size()), tree));
+
+    processor->loadPresetFile (file);
+    EXPECT_EQ (valueOf (*processor, "smooth"), 42.5f);
+    EXPECT_EQ (valueOf (*processor, "steps"), 20.0f);
+}
