@@ -1,5 +1,5 @@
 // Preset files and the preset folder, in the test run's own HOME (Documents/Quorvane/...).
-#include "engine/PluginProcessor.h"
+#include "engine/ProcessorTestAccess.h"
 #include "support/TreeBytes.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +15,8 @@ using qvtest::TreeBytes;
 namespace
 {
 using Processor = QuorvaneZorvGateAudioProcessor;
-
-float valueOf (Processor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
-
-void setValue (Processor& p, const char* id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
+using qvtest::setValue;
+using qvtest::valueOf;
 
 juce::File documents() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
 juce::File presetFolder() { return documents().getChildFile ("Quorvane/ZorvGate/Presets"); }

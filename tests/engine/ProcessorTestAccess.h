@@ -30,3 +30,19 @@ struct ProcessorTestAccess
     /** Holds the pattern lock, as the message thread does while it edits (for hand-off tests). */
     static juce::SpinLock& patternLock (P& p) { return p.patternLock; }
 };
+
+namespace qvtest
+{
+/** A parameter's plain value, as the engine reads it. */
+inline float valueOf (QuorvaneZorvGateAudioProcessor& p, const char* id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+/** Sets a parameter to a plain value, as a host or a knob does. */
+inline void setValue (QuorvaneZorvGateAudioProcessor& p, const char* id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+} // namespace qvtest

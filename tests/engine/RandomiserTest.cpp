@@ -1,6 +1,6 @@
 // The randomiser: the order of its draws, the values it leaves in the parameters and the pattern,
 // what the host hears of it, and its hand-over to a running audio thread.
-#include "engine/PluginProcessor.h"
+#include "engine/ProcessorTestAccess.h"
 #include "engine/Randomiser.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,9 @@
 namespace
 {
 using Processor = QuorvaneZorvGateAudioProcessor;
+using qvtest::setValue;
+using qvtest::valueOf;
 
-float valueOf (Processor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
 int intValueOf (Processor& p, const char* id) { return juce::roundToInt (valueOf (p, id)); }
 
 struct Snapshot

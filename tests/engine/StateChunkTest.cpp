@@ -1,7 +1,7 @@
 // The state chunk at the processor's own interface: round trip, what a restore takes from a tree,
 // and the records it must ignore. (The exact bytes as a host sees them are checked in
 // tests/host/StateChunkHostTest.cpp.)
-#include "engine/PluginProcessor.h"
+#include "engine/ProcessorTestAccess.h"
 #include "support/TreeBytes.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +14,8 @@ using qvtest::TreeBytes;
 namespace
 {
 using Processor = QuorvaneZorvGateAudioProcessor;
-
-float valueOf (Processor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
-
-void setValue (Processor& p, const char* id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
+using qvtest::setValue;
+using qvtest::valueOf;
 
 juce::MemoryBlock chunkOf (Processor& p)
 {
