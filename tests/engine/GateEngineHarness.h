@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/ProcessorTestAccess.h"
+#include "support/TestPlayHead.h"
 
 #include <optional>
 #include <utility>
@@ -10,27 +11,6 @@
 
 namespace qvtest
 {
-/** A play head that reports a fixed tempo, no tempo, or no position at all. */
-class FixedPlayHead final : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! providePosition)
-            return {};
-
-        PositionInfo info;
-
-        if (bpm.has_value())
-            info.setBpm (*bpm);
-
-        return info;
-    }
-
-    std::optional<double> bpm = 120.0;
-    bool providePosition = true;
-};
-
 /** A MIDI message at a sample of a render (counted from the render's first sample). */
 struct EngineMidi
 {
@@ -101,7 +81,7 @@ struct GateEngine
     }
 
     QuorvaneZorvGateAudioProcessor processor;
-    FixedPlayHead playHead;
+    TestPlayHead playHead;
 };
 
 /** A buffer of numSamples samples on each channel, all at value. */

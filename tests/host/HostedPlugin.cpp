@@ -84,19 +84,6 @@ bool setComponentState (juce::AudioPluginInstance& instance, const void* data, s
     return component->setState (&stream) == Steinberg::kResultOk;
 }
 
-juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() const
-{
-    if (! providePosition)
-        return {};
-
-    PositionInfo info;
-
-    if (bpm.has_value())
-        info.setBpm (*bpm);
-
-    return info;
-}
-
 juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input, int blockSize,
                                  const std::vector<TimedMidi>& midi, std::vector<TimedMidi>* midiOut)
 {

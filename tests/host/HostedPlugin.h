@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/TestPlayHead.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,17 +39,6 @@ juce::MemoryBlock getComponentState (juce::AudioPluginInstance&);
 
 /** IComponent::setState with exactly these bytes. Returns the result code's success. */
 bool setComponentState (juce::AudioPluginInstance&, const void* data, size_t size);
-
-/** A play head that reports a tempo, or no tempo at all. */
-class TestPlayHead final : public juce::AudioPlayHead
-{
-public:
-    explicit TestPlayHead (std::optional<double> bpmToReport = 120.0) : bpm (bpmToReport) {}
-    juce::Optional<PositionInfo> getPosition() const override;
-
-    std::optional<double> bpm;
-    bool providePosition = true; // false: getPosition answers with no position
-};
 
 /** A MIDI message at an absolute sample position of a render. */
 struct TimedMidi
