@@ -62,6 +62,23 @@ struct Fixture
     juce::MidiBuffer midi;
 };
 
+/** The bundle, loaded and prepared at 48 kHz stereo with the play head; nullptr (and the
+    benchmark marked as failed) when it does not load. */
+std::unique_ptr<juce::AudioPluginInstance> loadPrepared (benchmark::State& state, int blockSize, qvtest::TestPlayHead& playHead)
+{
+    auto instance = qvtest::loadPlugin (qvbench::sampleRate, blockSize);
+
+    if (instance == nullptr)
+    {
+        state.SkipWithError ("the bundle did not load");
+        return nullptr;
+    }
+
+    instance->setPlayHead (&playHead);
+    qvtest::prepare (*instance, qvbench::sampleRate, blockSize);
+    return instance;
+}
+
 void setPlain (juce::AudioPluginInstance& instance, const char* name, float plain, float lo, float hi)
 {
     if (auto* parameter = qvtest::findParameter (instance, name))
@@ -71,17 +88,11 @@ void setPlain (juce::AudioPluginInstance& instance, const char* name, float plai
 void hostedProcessBlock (benchmark::State& state, Load load)
 {
     const auto blockSize = static_cast<int> (state.range (0));
-    auto instance = qvtest::loadPlugin (qvbench::sampleRate, blockSize);
+    qvtest::TestPlayHead playHead (120.0);
+    auto instance = loadPrepared (state, blockSize, playHead);
 
     if (instance == nullptr)
-    {
-        state.SkipWithError ("the bundle did not load");
         return;
-    }
-
-    qvtest::TestPlayHead playHead (120.0);
-    instance->setPlayHead (&playHead);
-    qvtest::prepare (*instance, qvbench::sampleRate, blockSize);
 
     if (load == Load::chaos)
     {
@@ -122,17 +133,11 @@ void hostedProcessBlock (benchmark::State& state, Load load)
 void hostedBypassed (benchmark::State& state)
 {
     const auto blockSize = static_cast<int> (state.range (0));
-    auto instance = qvtest::loadPlugin (qvbench::sampleRate, blockSize);
+    qvtest::TestPlayHead playHead (120.0);
+    auto instance = loadPrepared (state, blockSize, playHead);
 
     if (instance == nullptr)
-    {
-        state.SkipWithError ("the bundle did not load");
         return;
-    }
-
-    qvtest::TestPlayHead playHead (120.0);
-    instance->setPlayHead (&playHead);
-    qvtest::prepare (*instance, qvbench::sampleRate, blockSize);
     Fixture f (blockSize);
 
     for (auto _ : state)

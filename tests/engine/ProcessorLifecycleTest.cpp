@@ -26,12 +26,6 @@ int measureRampLength (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Lin
     return samples;
 }
 
-void setPlainValue (QuorvaneZorvGateAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 bool isSilent (const juce::AudioBuffer<float>& buffer)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -64,6 +58,19 @@ void dirtyPlayingState (QuorvaneZorvGateAudioProcessor& p)
     p.setStepVelocity (3, 0.3f);
     p.currentStep = 6;
 }
+/** What every prepareToPlay leaves: clock at 0, gate idle, no notes, no burst, no pause. */
+void expectPreparedClockGateAndGlitch (QuorvaneZorvGateAudioProcessor& p)
+{
+    EXPECT_EQ (Access::beatPosition (p), 0.0);
+    EXPECT_FALSE (Access::gateActive (p));
+    EXPECT_EQ (Access::silentSamples (p), 0);
+    EXPECT_EQ (Access::heldNotes (p), 0);
+    EXPECT_EQ (Access::historyWritePos (p), 0);
+    EXPECT_FALSE (Access::glitchActive (p));
+    EXPECT_EQ (Access::glitchPos (p), 0);
+    EXPECT_EQ (Access::glitchCountdown (p), 0);
+}
+
 } // namespace
 
 //==============================================================================
@@ -123,7 +130,7 @@ TEST (ProcessorLifecycle, PrepareSetsRampLengthsAndHistoryFromTheSampleRate)
     {
         SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << c.smoothMs << " ms: " << c.why);
         QuorvaneZorvGateAudioProcessor p;
-        setPlainValue (p, "smooth", c.smoothMs);
+        qvtest::setValue (p, "smooth", c.smoothMs);
         p.prepareToPlay (c.sampleRate, 512);
 
         EXPECT_EQ (Access::lastSmoothingMs (p), c.smoothMs);
@@ -148,14 +155,7 @@ TEST (ProcessorLifecycle, APreparedProcessorStartsIdle)
     QuorvaneZorvGateAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
 
-    EXPECT_EQ (Access::beatPosition (p), 0.0);
-    EXPECT_FALSE (Access::gateActive (p));
-    EXPECT_EQ (Access::silentSamples (p), 0);
-    EXPECT_EQ (Access::heldNotes (p), 0);
-    EXPECT_EQ (Access::historyWritePos (p), 0);
-    EXPECT_FALSE (Access::glitchActive (p));
-    EXPECT_EQ (Access::glitchPos (p), 0);
-    EXPECT_EQ (Access::glitchCountdown (p), 0);
+    expectPreparedClockGateAndGlitch (p);
     EXPECT_EQ (p.currentStep.load(), -1);
     EXPECT_EQ (p.copyPattern(), makeEuclideanPattern (16, 8, 0));
     EXPECT_EQ (Access::blockPattern (p), p.copyPattern()) << "the audio thread starts with the pattern in place";
@@ -185,14 +185,7 @@ TEST (ProcessorLifecycle, ASecondPrepareResetsPlayingStateButKeepsPatternEdits)
         EXPECT_FALSE (gain->isSmoothing());
     }
 
-    EXPECT_EQ (Access::beatPosition (p), 0.0);
-    EXPECT_FALSE (Access::gateActive (p));
-    EXPECT_EQ (Access::silentSamples (p), 0);
-    EXPECT_EQ (Access::heldNotes (p), 0);
-    EXPECT_EQ (Access::historyWritePos (p), 0);
-    EXPECT_FALSE (Access::glitchActive (p));
-    EXPECT_EQ (Access::glitchPos (p), 0);
-    EXPECT_EQ (Access::glitchCountdown (p), 0);
+    expectPreparedClockGateAndGlitch (p);
     EXPECT_EQ (Access::glitchLength (p), 321) << "a burst sets the slice length before using it";
 
     EXPECT_EQ (p.currentStep.load(), 6);
