@@ -1,6 +1,7 @@
 #include "editor/PresetListComponent.h"
 
 #include "editor/Palette.h"
+#include "engine/RegularFile.h"
 
 PresetListComponent::PresetListComponent (juce::ListBox& listBoxToServe, std::function<void (juce::File)> onSelected)
     : listBox (listBoxToServe), onPresetSelected (std::move (onSelected))
@@ -47,10 +48,13 @@ void PresetListComponent::refresh (const juce::File& folder)
 {
     presetFiles.clear(); // also releases the storage
 
-    // Not recursive, files only (hidden ones included), kept in the listing's order.
+    // Not recursive, regular files only (hidden ones, and links to regular files, included), kept
+    // in the listing's order. A FIFO or a device named like a preset is left out: a click on it
+    // would open it, and opening it can wait for ever.
     if (folder.isDirectory())
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.qvp", juce::File::findFiles))
-            presetFiles.add (entry.getFile());
+            if (qvzorv::isRegularFile (entry.getFile()))
+                presetFiles.add (entry.getFile());
 
     listBox.updateContent();
 }

@@ -17,7 +17,8 @@
 //
 // Robustness beyond the plain rules (none changes the result of an input the rules define, except
 // the wrap at the held pattern's length, which replaces playing steps beyond it fully open):
-//  - a block before prepareToPlay (no sample rate, no history) passes through unchanged;
+//  - a block before prepareToPlay (no sample rate, no history), or after a prepareToPlay at a rate
+//    that is not finite, not above 0 or above maxSampleRate, passes through unchanged;
 //  - a tempo that is not finite counts as no tempo (120 BPM);
 //  - parameter values that are not finite take their defaults, and all are held to their ranges;
 //  - a position that is not finite, or too large for an int64, never reaches an integer
@@ -44,10 +45,6 @@ using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     an even whole number). */
 constexpr double int64ConversionLimit = 4611686018427387904.0; // 2^62
 
-/** The largest sample rate processed: every count derived from it (half a second, a slice of
-    99 ms times 7, a 200 ms ramp) then fits in an int. */
-constexpr double maxSampleRate = 2147483647.0;
-
 constexpr std::int64_t noIndex = std::numeric_limits<std::int64_t>::min();
 
 /** Positions from here on (2^40 steps, far beyond any session) are evaluated on every sample. */
@@ -60,15 +57,6 @@ int wholeParameter (float raw, int minimum, int maximum, int fallback) noexcept
         return fallback;
 
     return static_cast<int> (juce::jlimit (static_cast<float> (minimum), static_cast<float> (maximum), raw));
-}
-
-/** A raw float parameter held to its range; a value that is not finite gives the default. */
-float floatParameter (float raw, float minimum, float maximum, float fallback) noexcept
-{
-    if (! std::isfinite (raw))
-        return fallback;
-
-    return juce::jlimit (minimum, maximum, raw);
 }
 
 float finiteLevel (float level) noexcept
@@ -376,8 +364,9 @@ void QuorvaneZorvGateAudioProcessor::processBlock (juce::AudioBuffer<float>& buf
     const auto sampleRate = getSampleRate();
     const auto historyLength = history.getNumSamples();
 
-    // Mend: before prepareToPlay there is neither a sample rate nor a history.
-    if (! (sampleRate > 0.0 && sampleRate <= maxSampleRate) || historyLength <= 0)
+    // Before prepareToPlay, or after one at a rate the gate does not play at, there is no history:
+    // the audio passes through unchanged.
+    if (! isPlayableSampleRate (sampleRate) || historyLength <= 0)
         return;
 
     // Output channels beyond the inputs are cleared.
@@ -453,12 +442,12 @@ void QuorvaneZorvGateAudioProcessor::processBlock (juce::AudioBuffer<float>& buf
     const auto steps = wholeParameter (params.steps->load (std::memory_order_relaxed), 2, qvzorv::maxSteps, 16);
     auto pulses = wholeParameter (params.pulses->load (std::memory_order_relaxed), 0, qvzorv::maxSteps, 8);
     const auto rotation = wholeParameter (params.rotation->load (std::memory_order_relaxed), -16, 16, 0);
-    const auto swing = floatParameter (params.swing->load (std::memory_order_relaxed), 0.0f, 1.0f, 0.0f);
-    const auto chaos = floatParameter (params.glitch->load (std::memory_order_relaxed), 0.0f, 1.0f, 0.0f);
+    const auto swing = qvzorv::playableValue (params.swing->load (std::memory_order_relaxed), 0.0f, 1.0f, 0.0f);
+    const auto chaos = qvzorv::playableValue (params.glitch->load (std::memory_order_relaxed), 0.0f, 1.0f, 0.0f);
     const auto rate = wholeParameter (params.rate->load (std::memory_order_relaxed), 0, 3, 2);
-    const auto smooth = floatParameter (params.smooth->load (std::memory_order_relaxed), 0.0f, 200.0f, 10.0f);
-    const auto mix = floatParameter (params.mix->load (std::memory_order_relaxed), 0.0f, 1.0f, 1.0f);
-    const auto width = floatParameter (params.width->load (std::memory_order_relaxed), 0.0f, 16.0f, 0.0f);
+    const auto smooth = qvzorv::playableSmoothingMs (params.smooth->load (std::memory_order_relaxed));
+    const auto mix = qvzorv::playableValue (params.mix->load (std::memory_order_relaxed), 0.0f, 1.0f, 1.0f);
+    const auto width = qvzorv::playableValue (params.width->load (std::memory_order_relaxed), 0.0f, 16.0f, 0.0f);
 
     // The pattern cannot have more pulses than steps.
     pulses = juce::jmin (pulses, steps);

@@ -34,13 +34,23 @@ const juce::String QuorvaneZorvGateAudioProcessor::getName() const { return "Quo
 
 void QuorvaneZorvGateAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    const auto smoothMs = params.smooth->load();
+    // As in every block: a smoothing time that is not finite counts as the default, so the next
+    // block compares the knob's value with a number and follows it at once.
+    const auto smoothMs = qvzorv::playableSmoothingMs (params.smooth->load());
     lastSmoothingMs = smoothMs;
 
-    // Single-precision quotient, double-precision product: 10 ms at 48 kHz gives 479 samples.
-    const auto rampSeconds = std::max (smoothMs / 1000.0f, 0.002f);
-    gainLeft.reset (sampleRate, static_cast<double> (rampSeconds));
-    gainRight.reset (sampleRate, static_cast<double> (rampSeconds));
+    // At a rate the gate does not play at, nothing is derived from the rate: no ramp length, and
+    // no history (its storage is released), so the blocks that follow pass through unchanged.
+    const auto playable = isPlayableSampleRate (sampleRate);
+
+    if (playable)
+    {
+        // Single-precision quotient, double-precision product: 10 ms at 48 kHz gives 479 samples.
+        const auto rampSeconds = std::max (smoothMs / 1000.0f, 0.002f);
+        gainLeft.reset (sampleRate, static_cast<double> (rampSeconds));
+        gainRight.reset (sampleRate, static_cast<double> (rampSeconds));
+    }
+
     gainLeft.setCurrentAndTargetValue (1.0f);
     gainRight.setCurrentAndTargetValue (1.0f);
 
@@ -49,7 +59,7 @@ void QuorvaneZorvGateAudioProcessor::prepareToPlay (double sampleRate, int)
     silentSamples = 0;
     heldNotes = 0;
 
-    const auto historyLength = static_cast<int> (sampleRate);
+    const auto historyLength = playable ? static_cast<int> (sampleRate) : 0;
 
     if (history.getNumChannels() != 2 || history.getNumSamples() != historyLength)
         history.setSize (2, historyLength, false, false, false);

@@ -46,6 +46,14 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The highest sample rate the gate plays at, well above any audio interface; every count
+        derived from it (half a second, a 200 ms ramp, the longest glitch slice) fits in an int. */
+    static constexpr double maxSampleRate = 1536000.0;
+
+    /** Above 0 and at most maxSampleRate (false for NaN). prepareToPlay at any other rate keeps no
+        history, and the blocks that follow pass their audio through unchanged. */
+    static constexpr bool isPlayableSampleRate (double rate) noexcept { return rate > 0.0 && rate <= maxSampleRate; }
+
     //============================================================================== engine operations
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout(); // Parameters.cpp
 
@@ -89,6 +97,11 @@ private:
 
     /** Creates the preset folder when nothing exists at its path (PresetFiles.cpp). */
     void createPresetFolderIfMissing() const;
+
+    /** Whether the state chunk written after the parameter state has taken `tree` (from a state
+        chunk or a preset file) passes the reader's check, so that a new instance reads it back.
+        A tree for which it would not is refused (StateChunk.cpp). */
+    bool chunkReadsBackAfterTaking (const juce::ValueTree& tree) const;
 
     /** Rebuilds `pattern` and the remembered arguments; the caller holds patternLock. */
     void regeneratePatternLocked (int steps, int pulses, int rotation) noexcept;

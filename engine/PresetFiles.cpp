@@ -6,6 +6,7 @@
 // copyState (save) and replaceState (load); no file is touched while any lock is held.
 #include "engine/ParameterRestore.h"
 #include "engine/PluginProcessor.h"
+#include "engine/RegularFile.h"
 #include "engine/ValueTreeCheck.h"
 
 #include <cstring>
@@ -32,13 +33,11 @@ bool isPlainPresetName (const juce::String& name)
            && ! juce::File::isAbsolutePath (name);
 }
 
-/** The file name for a preset: ".qvp" after the whole name (dots in a name are part of it), not
-    doubled when the name already ends in it. */
+/** The file name for a preset: ".qvp" after the whole name, always. Dots in a name are part of
+    it, and so is an ending ".qvp": "x.qvp" is a preset of its own (listed as "x.qvp"), which must
+    never land on the preset "x". */
 juce::String presetFileName (const juce::String& name)
 {
-    if (name.endsWithIgnoreCase (presetExtension))
-        return name.dropLastCharacters (presetExtension.length()) + presetExtension;
-
     return name + presetExtension;
 }
 
@@ -81,8 +80,10 @@ void QuorvaneZorvGateAudioProcessor::savePreset (const juce::String& name)
 
     const auto target = folder.getChildFile (presetFileName (name));
 
-    // A folder of that name is not a preset to replace.
-    if (target.getParentDirectory() != folder || target.isDirectory())
+    // A folder of that name is not a preset to replace, and a preset the user made read-only
+    // stays as it is.
+    if (target.getParentDirectory() != folder || target.isDirectory()
+        || (target.exists() && ! target.hasWriteAccess()))
         return;
 
     juce::MemoryBlock treeBytes;
@@ -91,10 +92,11 @@ void QuorvaneZorvGateAudioProcessor::savePreset (const juce::String& name)
         apvts.copyState().writeToStream (treeOut);
     }
 
-    // The record goes to a temporary file next to the target and replaces it only once it is
-    // complete, so a failed save leaves the previous preset whole. The temporary is hidden so a
-    // listing of the folder does not show it meanwhile.
-    const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    // The record goes to a temporary file in the same folder and replaces the target only once it
+    // is complete, so a failed save leaves the previous preset whole. The temporary's name is
+    // short whatever the preset's name (any name whose own file fits the file system can be
+    // saved), and hidden, without the preset extension, so a listing never shows it meanwhile.
+    const juce::TemporaryFile temp (target, folder.getNonexistentChildFile (".save-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".tmp", false));
     {
         juce::FileOutputStream out (temp.getFile());
 
@@ -111,12 +113,14 @@ void QuorvaneZorvGateAudioProcessor::savePreset (const juce::String& name)
             return;
     }
 
-    temp.overwriteTargetFileWithTemporary();
+    // One attempt: a rename that fails (a name too long for the file system, say) fails again.
+    temp.getFile().replaceFileIn (target);
 }
 
 void QuorvaneZorvGateAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // Only a regular file is opened: opening a FIFO (or a device) can wait for ever.
+    if (! qvzorv::isRegularFile (file))
         return;
 
     juce::FileInputStream in (file);
@@ -147,7 +151,7 @@ void QuorvaneZorvGateAudioProcessor::loadPresetFile (const juce::File& file)
 
     const auto tree = qvzorv::readCheckedValueTree (treeBytes.getData(), treeBytes.getSize());
 
-    if (! tree.isValid())
+    if (! tree.isValid() || ! chunkReadsBackAfterTaking (tree))
         return;
 
     qvzorv::restoreParameterState (apvts, tree);

@@ -21,6 +21,11 @@ constexpr size_t stateTagBytes = sizeof (stateTag); // with its zero byte
 const juce::Identifier uiWidthProperty { "uiWidth" };
 const juce::Identifier uiHeightProperty { "uiHeight" };
 
+// How the parameter state keeps a parameter in its tree: a child of the root with these.
+const juce::Identifier parameterType { "PARAM" };
+const juce::Identifier parameterIdProperty { "id" };
+const juce::Identifier parameterValueProperty { "value" };
+
 int saturateToInt (double value) noexcept
 {
     if (value <= static_cast<double> (std::numeric_limits<int>::min()))
@@ -104,7 +109,7 @@ void QuorvaneZorvGateAudioProcessor::setStateInformation (const void* data, int 
     const auto tree = qvzorv::readCheckedValueTree (bytes + stateTagBytes,
                                                     static_cast<size_t> (sizeInBytes) - stateTagBytes);
 
-    if (! tree.isValid())
+    if (! tree.isValid() || ! chunkReadsBackAfterTaking (tree))
         return;
 
     if (const auto* width = tree.getPropertyPointer (uiWidthProperty))
@@ -116,4 +121,40 @@ void QuorvaneZorvGateAudioProcessor::setStateInformation (const void* data, int 
             uiHeight.store (*size, std::memory_order_relaxed);
 
     qvzorv::restoreParameterState (apvts, tree);
+}
+
+bool QuorvaneZorvGateAudioProcessor::chunkReadsBackAfterTaking (const juce::ValueTree& tree) const
+{
+    // What the next chunk holds once the parameter state has taken `tree`: the parameter state adds
+    // an entry (type, id, value) for each parameter that no child of the root names, and a value
+    // to an entry without one; the writer sets the two sizes on the root. This builds the tree
+    // with all of those added, so the chunk really written never holds more, and measures it with
+    // the reader's own check.
+    auto largest = tree.createCopy();
+    juce::StringArray named;
+
+    for (auto child : largest)
+    {
+        // The parameter state matches a child by its id as text.
+        const auto id = child[parameterIdProperty].toString();
+
+        if (apvts.getParameter (id) == nullptr)
+            continue;
+
+        named.addIfNotAlreadyThere (id);
+
+        if (! child.hasProperty (parameterValueProperty))
+            child.setProperty (parameterValueProperty, 0.0, nullptr);
+    }
+
+    for (const auto* id : qvzorv::ParamIDs::all)
+        if (! named.contains (id))
+            largest.appendChild (juce::ValueTree (parameterType, { { parameterIdProperty, id }, { parameterValueProperty, 0.0 } }), nullptr);
+
+    largest.setProperty (uiWidthProperty, 0, nullptr);
+    largest.setProperty (uiHeightProperty, 0, nullptr);
+
+    juce::MemoryOutputStream bytes;
+    largest.writeToStream (bytes);
+    return qvzorv::measureValueTree (bytes.getData(), bytes.getDataSize()) != 0;
 }

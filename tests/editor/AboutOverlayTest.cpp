@@ -3,7 +3,6 @@
 #include "editor/EditorTestSupport.h"
 
 #include "editor/AboutOverlay.h"
-#include "editor/Palette.h"
 
 #include <cmath>
 
@@ -11,8 +10,13 @@ using namespace editortest;
 
 namespace
 {
-const juce::Colour dimming = Palette::black().withAlpha (0.85f); // D9000000
-const juce::Colour panelFill = Palette::panel().darker (0.2f);   // FF191919
+// The overlay's colours, ARGB.
+const juce::Colour dimming (0xD9000000);   // black at 0.85
+const juce::Colour panelFill (0xFF191919); // the panel colour 1E1E1E darkened by 0.2: 30 / 1.2 = 25
+const juce::Colour accent (0xFF00BFFF);
+const juce::Colour white (0xFFFFFFFF);
+const juce::Colour grey (0xFF808080);
+const juce::Colour black (0xFF000000);
 
 juce::HyperlinkButton* findLink (juce::Component& root, const juce::String& url)
 {
@@ -76,7 +80,7 @@ TEST (AboutOverlayTest, CentresThePanelAtEverySize)
         EXPECT_TRUE (coloursMatch (pixelAt (image, 2, 2), dimming, 1)) << "dimmed corner";
         EXPECT_TRUE (coloursMatch (pixelAt (image, c.width - 3, c.height - 3), dimming, 1)) << "dimmed corner";
         EXPECT_TRUE (coloursMatch (inPanel (300.0f, 200.0f), panelFill, 1)) << "panel";
-        EXPECT_TRUE (coloursMatch (inPanel (30.0f, 80.0f), Palette::accent(), 1)) << "badge";
+        EXPECT_TRUE (coloursMatch (inPanel (30.0f, 80.0f), accent, 1)) << "badge";
 
         // The 2-pixel black border straddles the panel's edge; just beyond it the dimming shows,
         // just inside it the panel's fill.
@@ -115,7 +119,7 @@ TEST (AboutOverlayTest, PaintsAtOddWidthHalfAPixelRightOfTheChildren)
 
     // The border's left stroke covers 250..252 at 1002, exactly two pixels; at 1003 it covers
     // 250.5..252.5, so pixel 250 is only half covered.
-    EXPECT_TRUE (coloursMatch (pixelAt (evenImage, 250, 300), Palette::black(), 1));
+    EXPECT_TRUE (coloursMatch (pixelAt (evenImage, 250, 300), black, 1));
     const auto halfCovered = pixelAt (oddImage, 250, 300);
     EXPECT_GT (halfCovered.getAlpha(), dimming.getAlpha() + 4);
     EXPECT_LT (halfCovered.getAlpha(), 0xff - 4);
@@ -159,12 +163,12 @@ TEST (AboutOverlayTest, DrawsEachTextInItsBoxAndColour)
     };
 
     const Text texts[] = {
-        { "title, bold 20", { 120, 20, 360, 30 }, panelFill, Palette::white(), 8 },
-        { "credit line, 15", { 120, 50, 360, 25 }, panelFill, Palette::white(), 12 },
-        { "description, grey 13", { 120, 75, 360, 50 }, panelFill, Palette::grey(), 16 },
-        { "licensed under, white 13", { 120, 125, 360, 20 }, panelFill, Palette::white(), 24 },
-        { "footer, grey at 0.5, 10", { 10, 260, 480, 20 }, panelFill, composite (Palette::grey().withAlpha (0.5f), panelFill), 16 },
-        { "letter i, black at 0.3 on the badge", { 50, 60, 20, 40 }, Palette::accent(), composite (Palette::black().withAlpha (0.3f), Palette::accent()), 2 },
+        { "title, bold 20", { 120, 20, 360, 30 }, panelFill, white, 8 },
+        { "credit line, 15", { 120, 50, 360, 25 }, panelFill, white, 12 },
+        { "description, grey 13", { 120, 75, 360, 50 }, panelFill, grey, 16 },
+        { "licensed under, white 13", { 120, 125, 360, 20 }, panelFill, white, 24 },
+        { "footer, grey at 0.5, 10", { 10, 260, 480, 20 }, panelFill, composite (juce::Colour (0x80808080), panelFill), 16 },
+        { "letter i, black at 0.3 on the badge", { 50, 60, 20, 40 }, accent, composite (juce::Colour (0x4C000000), accent), 2 },
     };
 
     for (const auto& t : texts)
@@ -200,12 +204,12 @@ TEST (AboutOverlayTest, DrawsEachTextInItsBoxAndColour)
     const auto footer = inkBounds (image, { px + 10, py + 260, 480, 20 }, panelFill);
     EXPECT_NEAR (footer.getCentreX(), px + 250, 2);
     EXPECT_NEAR (footer.getCentreY(), py + 270, 3);
-    const auto letter = inkBounds (image, { px + 20, py + 40, 80, 80 }, Palette::accent());
+    const auto letter = inkBounds (image, { px + 20, py + 40, 80, 80 }, accent);
     EXPECT_NEAR (letter.getCentreX(), px + 60, 2);
     EXPECT_NEAR (letter.getCentreY(), py + 80, 4);
 
-    // Both links in white at 0.6; the OK button has no fill of its own.
-    const auto linkText = composite (Palette::white().withAlpha (0.6f), panelFill);
+    // Both links in white at 0.6 (99); the OK button has no fill of its own.
+    const auto linkText = composite (juce::Colour (0x99FFFFFF), panelFill);
 
     for (const auto* url : { licenseUrl, frameworkUrl })
     {

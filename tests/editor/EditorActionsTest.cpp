@@ -345,27 +345,46 @@ TEST_F (EditorActions, SaveAsksForANameAndTheNewPresetIsListed)
 
 TEST_F (EditorActions, SavedNamesKeepEveryDotTheUserTyped)
 {
-    // A different preset whose name is a prefix of a dotted one must survive.
+    // Different presets whose names are a prefix of a dotted one must survive: "Bass 1" beside
+    // "Bass 1.5", and "x" (x.qvp) beside "x.qvp" (x.qvp.qvp).
     const auto bass1 = folder.getChildFile ("Bass 1.qvp");
+    const auto x = folder.getChildFile ("x.qvp");
     ASSERT_TRUE (bass1.replaceWithText ("not to be overwritten"));
+    ASSERT_TRUE (x.replaceWithText ("not to be overwritten either"));
 
     auto& e = openEditor();
 
+    // Exactly one ".qvp" ending (in any letter case) comes off what was typed; the rest is the
+    // name, and the file is the name and ".qvp".
     const struct
     {
         const char* typed;
         const char* savedAs;
-    } cases[] = { { "Bass 1.5", "Bass 1.5.qvp" }, { "a.b.qvp", "a.b.qvp" }, { "Loud.QVP", "Loud.qvp" } };
+        float steps;
+    } cases[] = {
+        { "Bass 1.5", "Bass 1.5.qvp", 5.0f },
+        { "a.b.qvp", "a.b.qvp", 6.0f },
+        { "Loud.QVP", "Loud.qvp", 7.0f },
+        { "x.qvp.qvp", "x.qvp.qvp", 8.0f },
+    };
 
     for (const auto& c : cases)
     {
+        setRaw (processor, "steps", c.steps);
         answerDialogWith (folder.getChildFile (c.typed).getFullPathName());
         saveThroughDialog (e);
-        EXPECT_TRUE (folder.getChildFile (c.savedAs).existsAsFile()) << c.typed;
+
+        // The file holds this save's settings.
+        const auto saved = folder.getChildFile (c.savedAs);
+        ASSERT_TRUE (saved.existsAsFile()) << c.typed;
+        setRaw (processor, "steps", 30.0f);
+        processor.loadPresetFile (saved);
+        EXPECT_EQ (raw (processor, "steps"), c.steps) << c.typed;
     }
 
     EXPECT_EQ (bass1.loadFileAsString(), "not to be overwritten");
-    EXPECT_EQ (Access::presetListModel (e)->getNumRows(), 4);
+    EXPECT_EQ (x.loadFileAsString(), "not to be overwritten either");
+    EXPECT_EQ (Access::presetListModel (e)->getNumRows(), 6);
 }
 
 TEST (PresetNameForChosenFile, TakesOffOnlyTheQvpExtension)
@@ -519,26 +538,25 @@ TEST_F (EditorActions, AboutPanelShowsOverEverythingUntilOk)
     editortest::mouseUp (steps, knobCentre + juce::Point<float> (0.0f, -60.0f));
     EXPECT_EQ (raw (processor, "steps"), 16.0f);
 
-    // Its two links open their addresses in the browser.
-    juce::StringArray expectedAddresses;
+    // Its two links open the framework's site and the licence in the browser.
+    int links = 0;
 
     for (auto* child : overlay.getChildren())
     {
         if (auto* link = dynamic_cast<juce::HyperlinkButton*> (child))
         {
-            expectedAddresses.add (link->getURL().toString (true));
+            ++links;
             editortest::click (*link, centreOf (*link));
         }
     }
 
-    ASSERT_EQ (expectedAddresses.size(), 2);
+    ASSERT_EQ (links, 2);
     ASSERT_TRUE (editortest::pumpMessagesUntil ([]
         { return browserLogLines().size() == 2; },
         5000));
     auto logged = browserLogLines();
     logged.sort (false);
-    expectedAddresses.sort (false);
-    EXPECT_EQ (logged, expectedAddresses);
+    EXPECT_EQ (logged, juce::StringArray ("https://juce.com", "https://www.gnu.org/licenses/agpl-3.0.html"));
 
     // OK hides it; showing it again brings the same panel back.
     auto* ok = editortest::findButton (overlay, "OK");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -78,9 +79,16 @@ TEST (EditorConcurrency, WindowsOpenAndCloseWhileAudioIsProcessed)
     audio.join();
     EXPECT_GT (blocks.load(), 0);
 
-    // Nothing of a closed window is left listening: parameters still move freely.
+    // Nothing of a closed window is left listening: parameters still move freely, each to the
+    // middle of its range, or to within half a step of it.
     for (auto* param : processor.getParameters())
         param->setValueNotifyingHost (0.5f);
 
     editortest::pumpMessages (30);
+
+    for (auto* param : processor.getParameters())
+    {
+        const auto halfStep = 0.5f / (float) std::max (1, param->getNumSteps() - 1);
+        EXPECT_NEAR (param->getValue(), 0.5f, halfStep + 1.0e-6f) << param->getName (32);
+    }
 }

@@ -2,12 +2,16 @@
 // its rows and what a click reports.
 #include "editor/EditorTestSupport.h"
 
-#include "editor/Palette.h"
 #include "editor/PresetListComponent.h"
 
 #include <algorithm>
 #include <set>
 #include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 using namespace editortest;
 
@@ -52,7 +56,7 @@ protected:
     PresetListTest()
     {
         listBox.setModel (&model);
-        listBox.setColour (juce::ListBox::backgroundColourId, Palette::panel());
+        listBox.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xFF1E1E1E)); // the panel colour
         listBox.setSize (240, 132); // six rows of 22 pixels
     }
 
@@ -87,6 +91,29 @@ TEST_F (PresetListTest, ListsOnlyThePresetFilesDirectlyInTheFolder)
     // refresh() made the list box read the new row count.
     EXPECT_EQ (listBox.getViewport()->getViewedComponent()->getHeight(), 4 * listBox.getRowHeight());
 }
+
+#if ! JUCE_WINDOWS
+TEST_F (PresetListTest, ListsOnlyRegularFilesAndLinksToThem)
+{
+    // A FIFO or a device named like a preset would block the window when clicked (opening it
+    // waits for a writer), so it is never listed; neither is a link to one, to a folder or to
+    // nothing. A link to a regular file is a preset like any other.
+    const auto real = presets.add ("real.qvp");
+    const auto path = [this] (const char* name) { return presets.folder.getChildFile (name).getFullPathName(); };
+    presets.folder.getChildFile ("folder").createDirectory();
+
+    ASSERT_EQ (::mkfifo (path ("fifo.qvp").toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::symlink (path ("fifo.qvp").toRawUTF8(), path ("fifo-link.qvp").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/dev/null", path ("device-link.qvp").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (path ("folder").toRawUTF8(), path ("folder-link.qvp").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (path ("missing").toRawUTF8(), path ("dangling.qvp").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), path ("real-link.qvp").toRawUTF8()), 0);
+
+    model.refresh (presets.folder);
+
+    EXPECT_EQ (fileNames (model.getPresetFiles()), (std::set<juce::String>{ "real.qvp", "real-link.qvp" }));
+}
+#endif
 
 TEST_F (PresetListTest, RefreshReplacesTheListAndKeepsTheSelection)
 {
@@ -129,8 +156,9 @@ TEST_F (PresetListTest, PaintsTheSelectedRowInTheAccentAndOthersInWhite)
     DesktopWindow window (listBox);
     const auto image = snapshot (listBox);
 
-    const auto background = Palette::panel();
-    const auto highlight = composite (Palette::accent().withAlpha ((juce::uint8) 0x4c), background);
+    // The selected row: the accent, 00BFFF, at alpha 4C over the list's background.
+    const juce::Colour background (0xFF1E1E1E), white (0xFFFFFFFF), accent (0xFF00BFFF);
+    const auto highlight = composite (juce::Colour (0x4C00BFFF), background);
 
     struct Row
     {
@@ -139,7 +167,7 @@ TEST_F (PresetListTest, PaintsTheSelectedRowInTheAccentAndOthersInWhite)
         juce::Colour text;
     };
 
-    const Row rows[] = { { 0, background, Palette::white() }, { 1, highlight, Palette::accent() }, { 2, background, Palette::white() } };
+    const Row rows[] = { { 0, background, white }, { 1, highlight, accent }, { 2, background, white } };
 
     for (const auto& r : rows)
     {
@@ -182,7 +210,7 @@ TEST_F (PresetListTest, ShowsTheNameWithoutItsLastExtension)
     {
         return rowImage ([&text] (juce::Graphics& g)
             {
-                g.setColour (Palette::white());
+                g.setColour (juce::Colour (0xFFFFFFFF));
                 g.setFont (14.0f);
                 g.drawText (text, 5, 0, 200, 22, juce::Justification::centredLeft, true); });
     };

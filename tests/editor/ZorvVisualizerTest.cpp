@@ -1,7 +1,6 @@
 // The step display in a real window: the mouse-to-(step, level) mapping and the painted bars.
 #include "editor/EditorTestSupport.h"
 
-#include "editor/Palette.h"
 #include "editor/ZorvVisualizer.h"
 
 #include <optional>
@@ -136,7 +135,10 @@ TEST_F (StepDisplayTest, ReportsNothingWithoutPatternCallbackOrArea)
         display.pattern.assign (numSteps, 0.5f);
         display.onStepChanged = nullptr;
         DesktopWindow window (display);
-        click (display, { 100.0f, 90.0f }); // must simply do nothing
+        click (display, { 100.0f, 90.0f });
+
+        // Nothing to report to, and the display's copy of the pattern is not its to change.
+        EXPECT_EQ (display.pattern, std::vector<float> (numSteps, 0.5f));
     }
 
     // With no height (or width) the quotients are infinite or NaN; nothing may be reported,
@@ -166,7 +168,7 @@ protected:
         display.pattern.resize (numSteps, 0.75f);
     }
 
-    const juce::Colour background = Palette::displayBackground();
+    const juce::Colour background{ 0xFF111111 };
 };
 
 TEST_F (StepDisplayPaintTest, DrawsEachStepByItsLevel)
@@ -174,8 +176,9 @@ TEST_F (StepDisplayPaintTest, DrawsEachStepByItsLevel)
     DesktopWindow window (display);
     const auto image = snapshot (display);
 
-    const auto accentAt = [] (float level)
-    { return Palette::accent().withAlpha (level * 0.5f + 0.5f); };
+    // Bars are the accent, 00BFFF, at alpha 0.5 + 0.5 level: 1 is FF, 0.75 is BF, 0.51 is 82.
+    const juce::Colour accent (0xFF00BFFF);
+    const juce::Colour restStep (0xFF222222);
 
     struct Probe
     {
@@ -186,19 +189,19 @@ TEST_F (StepDisplayPaintTest, DrawsEachStepByItsLevel)
 
     // Bars rise from the bottom edge to level x 180; rests are a stub of the bottom 18 pixels.
     const Probe probes[] = {
-        { "full bar, accent at alpha 1", barCentre (0), 90, Palette::accent() },
-        { "full bar, top row", barCentre (0), 1, Palette::accent() },
-        { "full bar, first pixel", 1, 90, Palette::accent() },
-        { "full bar, last pixel", 43, 90, Palette::accent() },
+        { "full bar, accent at alpha 1", barCentre (0), 90, accent },
+        { "full bar, top row", barCentre (0), 1, accent },
+        { "full bar, first pixel", 1, 90, accent },
+        { "full bar, last pixel", 43, 90, accent },
         { "gap after the full bar", 44, 90, background },
         { "gap before the next bar", 45, 90, background },
-        { "half bar, accent at alpha 0.75", barCentre (1), 135, composite (accentAt (0.5f), background) },
+        { "half bar, accent at alpha 0.75", barCentre (1), 135, composite (juce::Colour (0xBF00BFFF), background) },
         { "above the half bar", barCentre (1), 85, background },
-        { "0.01 is a rest stub", barCentre (2), 170, Palette::restStep() },
+        { "0.01 is a rest stub", barCentre (2), 170, restStep },
         { "above the rest stub", barCentre (2), 155, background },
-        { "0.02 is a bar 3.6 pixels high, alpha 0.51", barCentre (3), 178, composite (accentAt (0.02f), background) },
+        { "0.02 is a bar 3.6 pixels high, alpha 0.51", barCentre (3), 178, composite (juce::Colour (0x8200BFFF), background) },
         { "above the 0.02 bar", barCentre (3), 170, background },
-        { "a 0 level is a rest stub", barCentre (4), 170, Palette::restStep() },
+        { "a 0 level is a rest stub", barCentre (4), 170, restStep },
     };
 
     for (const auto& p : probes)
@@ -215,8 +218,8 @@ TEST_F (StepDisplayPaintTest, HighlightsTheCurrentStepOnly)
     const auto unhighlighted = display.createComponentSnapshot (display.getLocalBounds());
 
     // An outline of white at alpha 0.6, 1 pixel thick, centred on the column's left edge at
-    // 45 i + 1: it covers half of that pixel, which gives 0.3 of white over the background.
-    const auto outline = composite (Palette::white().withAlpha (0.3f), background);
+    // 45 i + 1: it covers half of that pixel, which gives 0.3 of white (4C) over the background.
+    const auto outline = composite (juce::Colour (0x4CFFFFFF), background);
 
     struct Case
     {
@@ -226,8 +229,8 @@ TEST_F (StepDisplayPaintTest, HighlightsTheCurrentStepOnly)
     };
 
     const Case cases[] = {
-        { 1, 135, composite (Palette::white().withAlpha (0.75f), background) }, // active: white at 0.5 + 0.5 v
-        { 4, 170, composite (Palette::grey().withAlpha (0.5f), background) },   // rest: grey stub at 0.5
+        { 1, 135, composite (juce::Colour (0xBFFFFFFF), background) }, // active: white at 0.5 + 0.5 v
+        { 4, 170, composite (juce::Colour (0x80808080), background) }, // rest: grey stub at 0.5
     };
 
     for (const auto& c : cases)

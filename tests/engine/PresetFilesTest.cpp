@@ -7,8 +7,15 @@
 #include <limits>
 
 #if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
 
 using qvtest::TreeBytes;
 
@@ -50,6 +57,50 @@ TreeBytes presetRecord (juce::int64 n, const TreeBytes& tree)
 TreeBytes stepsTree (const char* rootType = "Parameters")
 {
     return TreeBytes().text (rootType).count (0).count (1).parameterChild ("steps", 20.0);
+}
+
+#if ! JUCE_WINDOWS
+/** Runs one test of this binary again as the unprivileged user "nobody" (uid and gid 65534), for
+    what the superuser is exempt from, such as a file's mode. The binary is copied where that user
+    can run it. True when that run passed exactly that one test; `output` gets what it printed. */
+bool passesAsUnprivilegedUser (const juce::String& testName, juce::String& output)
+{
+    const auto dir = juce::File ("/tmp").getNonexistentChildFile ("qvzorv-unprivileged", {}, false);
+
+    if (! dir.createDirectory() || ::chmod (dir.getFullPathName().toRawUTF8(), 0755) != 0)
+        return false;
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto copy = dir.getChildFile (self.getFileName());
+    bool passed = false;
+
+    if (self.copyFileTo (copy) && ::chmod (copy.getFullPathName().toRawUTF8(), 0755) == 0)
+    {
+        juce::ChildProcess child;
+
+        if (child.start ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy.getFullPathName(),
+                           "--gtest_filter=" + testName }))
+        {
+            output = child.readAllProcessOutput();
+            passed = child.waitForProcessToFinish (60'000) && child.getExitCode() == 0
+                     && output.contains ("[  PASSED  ] 1 test.");
+        }
+    }
+
+    dir.deleteRecursively();
+    return passed;
+}
+#endif
+
+/** A tree that sets steps to 20 and has `n` further properties (without values) on its root. */
+TreeBytes rootWithProperties (int n)
+{
+    auto t = TreeBytes().text ("Parameters").count (n);
+
+    for (int i = 0; i < n; ++i)
+        t.text ("p" + std::to_string (i)).count (0);
+
+    return t.count (1).parameterChild ("steps", 20.0);
 }
 
 struct PresetFiles : ::testing::Test
@@ -179,11 +230,104 @@ TEST_F (PresetFiles, SaveReplacesThePresetInsteadOfRewritingItInPlace)
     EXPECT_EQ (seenThroughOtherName, oldRecord);
     EXPECT_NE (newRecord, oldRecord);
 }
+
+TEST_F (PresetFiles, AReadOnlyPresetStaysAsItWas)
+{
+    // The superuser writes whatever the mode says: then this test runs again as an ordinary user.
+    if (::geteuid() == 0)
+    {
+        juce::String output;
+        EXPECT_TRUE (passesAsUnprivilegedUser ("PresetFiles.AReadOnlyPresetStaysAsItWas", output)) << output;
+        return;
+    }
+
+    auto processor = makeProcessor();
+    processor->savePreset ("Locked");
+    processor->savePreset ("Open");
+    const auto locked = presetFolder().getChildFile ("Locked.qvp");
+    const auto open = presetFolder().getChildFile ("Open.qvp");
+    juce::MemoryBlock lockedRecord;
+    ASSERT_TRUE (locked.loadFileAsData (lockedRecord));
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0444), 0);
+
+    setValue (*processor, "steps", 25.0f);
+    processor->savePreset ("Locked");
+    processor->savePreset ("Open");
+
+    // The read-only preset: the same record, still read-only.
+    juce::MemoryBlock afterwards;
+    ASSERT_TRUE (locked.loadFileAsData (afterwards));
+    EXPECT_EQ (afterwards, lockedRecord);
+    struct stat info {};
+    ASSERT_EQ (::stat (locked.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0444u);
+
+    // The writable one beside it takes the new settings, and no temporary is left.
+    auto other = makeProcessor();
+    other->loadPresetFile (open);
+    EXPECT_EQ (valueOf (*other, "steps"), 25.0f);
+    other->loadPresetFile (locked);
+    EXPECT_EQ (valueOf (*other, "steps"), 7.0f);
+    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+TEST_F (PresetFiles, OnlyRegularFilesAreOpened)
+{
+    // A FIFO named like a preset would hold the loader for ever (opening it waits for a writer);
+    // a device, a folder, or a link to any of them, or to nothing, is no preset either. Each changes
+    // nothing and returns at once. A link to a regular preset file loads.
+    auto processor = makeProcessor();
+    const auto tree = stepsTree();
+    const auto real = presetFolder().getChildFile ("Real.qvp");
+    writeFile (real, presetRecord (static_cast<juce::int64> (tree.bytes.size()), tree));
+
+    const auto path = [] (const char* name) { return presetFolder().getChildFile (name).getFullPathName(); };
+    ASSERT_TRUE (presetFolder().getChildFile ("Folder.qvp").createDirectory());
+    ASSERT_EQ (::mkfifo (path ("Fifo.qvp").toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::symlink (path ("Fifo.qvp").toRawUTF8(), path ("FifoLink.qvp").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/dev/null", path ("Null.qvp").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", path ("Zero.qvp").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (path ("Folder.qvp").toRawUTF8(), path ("FolderLink.qvp").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (path ("Missing.qvp").toRawUTF8(), path ("Dangling.qvp").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), path ("RealLink.qvp").toRawUTF8()), 0);
+
+    struct Case
+    {
+        const char* name;
+        bool loads;
+    };
+
+    const Case cases[] = {
+        { "Fifo.qvp", false }, { "FifoLink.qvp", false }, { "Null.qvp", false }, { "Zero.qvp", false },
+        { "Folder.qvp", false }, { "FolderLink.qvp", false }, { "Dangling.qvp", false },
+        { "RealLink.qvp", true }, { "Real.qvp", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setValue (*processor, "steps", 7.0f);
+        auto loading = std::async (std::launch::async, [&] { processor->loadPresetFile (presetFolder().getChildFile (c.name)); });
+
+        // Not a measure of speed: a generous bound on a wait that must not happen at all.
+        if (loading.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the load waited on the file";
+
+            // Let it go: a writer that comes and goes ends the FIFO's wait with an empty read.
+            while (loading.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
+                if (const auto fd = ::open (path ("Fifo.qvp").toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close (fd);
+        }
+
+        EXPECT_EQ (valueOf (*processor, "steps"), c.loads ? 20.0f : 7.0f);
+    }
+}
 #endif
 
 TEST_F (PresetFiles, NamesBecomeFilesDirectlyInTheFolder)
 {
-    // ".qvp" goes after the whole name; a name that already ends in it keeps a single one.
+    // ".qvp" goes after the whole name, always: a name that ends in ".qvp" is a preset of its own.
     struct Case
     {
         const char* name;
@@ -194,8 +338,9 @@ TEST_F (PresetFiles, NamesBecomeFilesDirectlyInTheFolder)
         { "Init", "Init.qvp" },
         { "Kick.old", "Kick.old.qvp" },
         { "Bass 1.5", "Bass 1.5.qvp" },
-        { "Lead.qvp", "Lead.qvp" },
-        { "Pad.QVP", "Pad.qvp" },
+        { "Lead.qvp", "Lead.qvp.qvp" },
+        { "Pad.QVP", "Pad.QVP.qvp" },
+        { "x.qvp.qvp", "x.qvp.qvp.qvp" },
         { "...", "....qvp" },
         { "Grüße", "Grüße.qvp" },
     };
@@ -212,12 +357,91 @@ TEST_F (PresetFiles, NamesBecomeFilesDirectlyInTheFolder)
         EXPECT_EQ (files[0].getFileName(), juce::String::fromUTF8 (c.fileName)) << c.name;
     }
 
-    // Kick.old must not land on Kick.qvp: both presets live side by side.
-    presetFolder().deleteRecursively();
-    processor->savePreset ("Kick");
-    processor->savePreset ("Kick.old");
-    EXPECT_TRUE (presetFolder().getChildFile ("Kick.qvp").existsAsFile());
-    EXPECT_TRUE (presetFolder().getChildFile ("Kick.old.qvp").existsAsFile());
+    // Kick.old must not land on Kick.qvp, nor x.qvp on x.qvp's own preset "x": each pair lives
+    // side by side, each file with the settings saved under its own name.
+    const struct
+    {
+        const char* first;
+        const char* second;
+    } pairs[] = { { "Kick", "Kick.old" }, { "x", "x.qvp" }, { "Pad", "Pad.QVP" } };
+
+    for (const auto& pair : pairs)
+    {
+        presetFolder().deleteRecursively();
+        setValue (*processor, "steps", 5.0f);
+        processor->savePreset (pair.first);
+        setValue (*processor, "steps", 9.0f);
+        processor->savePreset (pair.second);
+
+        const auto first = presetFolder().getChildFile (juce::String (pair.first) + ".qvp");
+        const auto second = presetFolder().getChildFile (juce::String (pair.second) + ".qvp");
+        EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << pair.second;
+
+        processor->loadPresetFile (first);
+        EXPECT_EQ (valueOf (*processor, "steps"), 5.0f) << first.getFileName();
+        processor->loadPresetFile (second);
+        EXPECT_EQ (valueOf (*processor, "steps"), 9.0f) << second.getFileName();
+    }
+}
+
+TEST_F (PresetFiles, LongNamesSaveWhileTheirFileNameFitsTheFileSystem)
+{
+    // A file name holds at most 255 bytes here, ".qvp" included: a name of 251 bytes saves, one of
+    // 252 writes nothing and leaves every preset as it was. The file is written whole and only then
+    // put in place, by way of a temporary file whose name is short whatever the preset's name.
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        bool saves;
+    };
+
+    const juce::String umlauts = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xbc"), 125); // 250 bytes
+
+    const Case cases[] = {
+        { "237 bytes", juce::String::repeatedString ("a", 237), true },
+        { "238 bytes", juce::String::repeatedString ("b", 238), true },
+        { "251 bytes", juce::String::repeatedString ("c", 251), true },
+        { "251 bytes, two to a character", umlauts + "d", true },
+        { "252 bytes", juce::String::repeatedString ("e", 252), false },
+        { "252 bytes, two to a character", umlauts + "ff", false },
+        { "400 bytes", juce::String::repeatedString ("g", 400), false },
+    };
+
+    auto processor = makeProcessor();
+    processor->savePreset ("Kept");
+    const auto kept = presetFolder().getChildFile ("Kept.qvp");
+    juce::MemoryBlock keptRecord;
+    ASSERT_TRUE (kept.loadFileAsData (keptRecord));
+    setValue (*processor, "steps", 23.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (std::strlen (c.name.toRawUTF8()) + 4 <= 255, c.saves) << "the case's own arithmetic";
+
+        const auto before = everythingUnderHome();
+        processor->savePreset (c.name);
+        const auto file = presetFolder().getChildFile (c.name + ".qvp");
+
+        if (c.saves)
+        {
+            ASSERT_TRUE (file.existsAsFile());
+            auto other = makeProcessor();
+            other->loadPresetFile (file);
+            EXPECT_EQ (valueOf (*other, "steps"), 23.0f);
+            EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2) << "no temporary left";
+            EXPECT_TRUE (file.deleteFile());
+        }
+        else
+        {
+            EXPECT_EQ (everythingUnderHome(), before);
+        }
+
+        juce::MemoryBlock stillKept;
+        ASSERT_TRUE (kept.loadFileAsData (stillKept));
+        EXPECT_EQ (stillKept, keptRecord);
+    }
 }
 
 TEST_F (PresetFiles, NamesThatReachOutsideTheFolderWriteNothing)
@@ -321,6 +545,10 @@ TEST_F (PresetFiles, LoadTakesOnlyWellFormedRecords)
         { "empty type", presetRecord (3, TreeBytes().text ("").count (0).count (0)), false },
         { "tree cut short", presetRecord (treeSize, cutShort), false },
         { "child count of two billion", presetRecord (40, TreeBytes().text ("Parameters").count (0).count (0x7fffffff).raw (std::vector<std::uint8_t> (28, 0))), false },
+        // The state chunk written next would hold 1,025 properties on its root (these, and the two
+        // sizes), more than a new instance reads: such a preset is not taken. 1,022 are.
+        { "1,022 other root properties", presetRecord (0xfffff, rootWithProperties (1022)), true },
+        { "1,023 other root properties", presetRecord (0xfffff, rootWithProperties (1023)), false },
     };
 
     auto processor = makeProcessor();

@@ -1,8 +1,11 @@
 // The processor's life: what a new processor holds, what prepareToPlay resets and allocates, what
 // releaseResources leaves alone, and its answers to the framework (name, MIDI, programs, buses).
+#include "engine/GateEngineHarness.h"
 #include "engine/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -231,6 +234,88 @@ TEST (ProcessorLifecycle, ReleaseResourcesChangesNothing)
     EXPECT_EQ (Access::lastSmoothingMs (p), 10.0f);
     EXPECT_EQ (p.currentStep.load(), 6);
     EXPECT_EQ (p.copyPattern(), pattern);
+}
+
+TEST (ProcessorLifecycle, SmoothingThatIsNotFiniteAtPrepareCountsAsTheDefault)
+{
+    // As in every block: a smoothing time that is not finite plays as the default 10 ms (479
+    // samples at 48 kHz), and the next finite value is followed at once. 50 ms: 50 / 1000 in
+    // float is 0.050000000745, × 48000 = 2400.0000358, so 2,400 samples.
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity() };
+
+    for (const auto special : specials)
+    {
+        SCOPED_TRACE (special);
+        qvtest::GateEngine engine (48000.0, 512);
+        auto& p = engine.processor;
+        p.apvts.getRawParameterValue ("smooth")->store (special); // what a host's NaN becomes
+
+        p.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (Access::lastSmoothingMs (p), 10.0f);
+        EXPECT_EQ (measureRampLength (Access::gainLeft (p)), 479);
+        EXPECT_EQ (measureRampLength (Access::gainRight (p)), 479);
+
+        // The host sets 10 ms again: that is what plays already.
+        engine.set ("smooth", 10.0f);
+        engine.block (512, 0.0f);
+        EXPECT_EQ (measureRampLength (Access::gainLeft (p)), 479);
+
+        engine.set ("smooth", 50.0f);
+        engine.block (512, 0.0f);
+        EXPECT_EQ (Access::lastSmoothingMs (p), 50.0f);
+        EXPECT_EQ (measureRampLength (Access::gainLeft (p)), 2400);
+        EXPECT_EQ (measureRampLength (Access::gainRight (p)), 2400);
+    }
+}
+
+TEST (ProcessorLifecycle, RatesTheGateDoesNotPlayAtPassAudioThroughUntilASensiblePrepare)
+{
+    // The gate plays at rates above 0 up to 1,536,000 Hz. At any other rate prepareToPlay keeps no
+    // history (the storage of the rate before is released) and derives nothing from the rate; the
+    // blocks pass through unchanged, even with a note held. The next sensible prepare plays again.
+    const double rates[] = { -48000.0, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             1536000.5, 3.0e9, 2147483647.0, 1.0e12, std::numeric_limits<double>::max() };
+
+    for (const auto rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        qvtest::GateEngine engine (48000.0, 512);
+        auto& p = engine.processor;
+        ASSERT_EQ (Access::history (p).getNumSamples(), 48000);
+
+        p.setRateAndBufferSizeDetails (rate, 512); // as a host does before prepareToPlay
+        p.prepareToPlay (rate, 512);
+        EXPECT_EQ (Access::history (p).getNumSamples(), 0);
+        EXPECT_FALSE (Access::gateActive (p));
+
+        const auto out = engine.block (512, 0.5f, { { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } });
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (out.getSample (ch, i), 0.5f) << "channel " << ch << ", sample " << i;
+
+        EXPECT_EQ (p.currentStep.load(), -1);
+
+        // A sensible rate again: a history of one second, the 10 ms ramp, and the gate plays. The
+        // default pattern's step 0 is a rest, so a note closes the gate at once: 0.5 × 0.
+        p.setRateAndBufferSizeDetails (44100.0, 512);
+        p.prepareToPlay (44100.0, 512);
+        EXPECT_EQ (Access::history (p).getNumSamples(), 44100);
+        EXPECT_EQ (measureRampLength (Access::gainLeft (p)), 440);
+
+        const auto played = engine.block (512, 0.5f, { { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } });
+        EXPECT_TRUE (Access::gateActive (p));
+        EXPECT_EQ (p.currentStep.load(), 0);
+        EXPECT_EQ (played.getSample (0, 0), 0.0f);
+    }
+
+    // The highest rate plays, with a history of one second.
+    qvtest::GateEngine highest (1536000.0, 512);
+    EXPECT_EQ (Access::history (highest.processor).getNumSamples(), 1536000);
+    highest.block (512, 0.5f, { { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } });
+    EXPECT_EQ (highest.processor.currentStep.load(), 0);
 }
 
 //==============================================================================

@@ -240,3 +240,86 @@ TEST_F (StateChunk, StoredSizesAreTakenAsGiven)
         EXPECT_EQ (processor.uiHeight.load(), 777) << c.what;
     }
 }
+
+TEST_F (StateChunk, TakesATreeOnlyWhenTheChunkItWritesNextReadsBack)
+{
+    // The reader takes at most 1,024 properties on one tree and 8,192 elements (trees, properties
+    // and array elements) in all. Once a tree is taken, the next chunk also holds the two sizes on
+    // its root, and an entry (a tree with "id" and "value": 3 elements) for each parameter that the
+    // tree does not name, and a "value" in every entry: a tree is taken only when that chunk stays
+    // within the limits, so a new instance reads back what this one writes.
+    const auto others = [] (int n, const char* prefix)
+    {
+        TreeBytes t;
+        for (int i = 0; i < n; ++i)
+            t.text (prefix + std::to_string (i)).count (0); // a property with no value
+        return t;
+    };
+    const auto sizes = TreeBytes().text ("uiWidth").intValue (900).text ("uiHeight").intValue (700);
+    const auto nineParameters = [] (TreeBytes t)
+    {
+        for (const auto* id : qvzorv::ParamIDs::all)
+            t.parameterChild (id, 0.0);
+        return t;
+    };
+    const auto emptyChildren = [] (int n)
+    {
+        auto t = tag().text ("Parameters").count (0).count (n);
+        for (int i = 0; i < n; ++i)
+            t.text ("C").count (0).count (0);
+        return t;
+    };
+    // A "steps" entry with `n` properties besides its id, and no value.
+    const auto crowdedEntry = [&others] (int n)
+    {
+        return tag().text ("Parameters").count (0).count (1).text ("PARAM").count (n + 1).text ("id").stringValue ("steps").append (others (n, "q")).count (0);
+    };
+
+    struct Case
+    {
+        const char* what;
+        TreeBytes chunk;
+        bool taken;
+    };
+
+    const Case cases[] = {
+        { "1,022 other root properties: 1,024 written", nineParameters (tag().text ("Parameters").count (1022).append (others (1022, "p")).count (9)), true },
+        { "1,023 other root properties: 1,025 written", nineParameters (tag().text ("Parameters").count (1023).append (others (1023, "p")).count (9)), false },
+        { "1,022 others and both sizes: 1,024 written", nineParameters (tag().text ("Parameters").count (1024).append (others (1022, "p")).append (sizes).count (9)), true },
+        { "8,162 empty children: 8,163 + 27 + 2 = 8,192 written", emptyChildren (8162), true },
+        { "8,163 empty children: 8,193 written", emptyChildren (8163), false },
+        { "an entry of 1,023 properties without a value: 1,024 written", crowdedEntry (1022), true },
+        { "an entry of 1,024 properties without a value: 1,025 written", crowdedEntry (1023), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Processor writer;
+        writer.uiWidth = 1234;
+        const auto before = chunkOf (writer);
+        const auto stateBefore = writer.apvts.state;
+
+        restore (writer, c.chunk);
+        ASSERT_EQ (writer.apvts.state != stateBefore, c.taken);
+
+        if (! c.taken)
+        {
+            EXPECT_EQ (chunkOf (writer), before);
+            continue;
+        }
+
+        Processor reader;
+        const auto readerBefore = reader.apvts.state;
+        const auto written = chunkOf (writer);
+        reader.setStateInformation (written.getData(), static_cast<int> (written.getSize()));
+        ASSERT_NE (reader.apvts.state, readerBefore) << "the written chunk was refused";
+
+        for (const auto* id : qvzorv::ParamIDs::all)
+            EXPECT_EQ (valueOf (reader, id), valueOf (writer, id)) << id;
+
+        EXPECT_EQ (reader.uiWidth.load(), writer.uiWidth.load());
+        EXPECT_EQ (reader.uiHeight.load(), writer.uiHeight.load());
+        EXPECT_EQ (chunkOf (reader), written);
+    }
+}

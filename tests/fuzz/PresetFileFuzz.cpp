@@ -1,22 +1,58 @@
 // Fuzzes loadPresetFile: the input becomes a preset file in the run's own preset folder and is
-// loaded. No crash, leak, hang or large allocation; parameters stay finite and in range.
+// loaded. No crash, leak, hang or large allocation. A file that is ignored leaves every setting as
+// it was; a file that is taken leaves finite, in-range parameters, and the state chunk the
+// plug-in writes next is read back by another instance with the same values, and the gate plays.
 #include "FuzzSupport.h"
+
+#include <cstdio>
+
+namespace
+{
+qvfuzz::Rig* loader = nullptr;
+qvfuzz::Rig* reader = nullptr;
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     qvfuzz::initialise();
+    loader = new qvfuzz::Rig();
+    reader = new qvfuzz::Rig();
+    qvfuzz::checkProcessorPlays (loader->processor);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    QuorvaneZorvGateAudioProcessor processor;
-    const auto file = processor.getPresetFolder().getChildFile ("Fuzz.qvp");
+    static const auto file = loader->processor.getPresetFolder().getChildFile ("Fuzz.qvp");
 
-    if (! file.replaceWithData (data, size))
-        return 0;
+    // Rewritten in place with the C library: the framework's file streams sync the file to disk
+    // on every flush, which would cost more than everything else here.
+    {
+        auto* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
 
-    processor.loadPresetFile (file);
-    qvfuzz::checkProcessorIsSound (processor);
+        if (out == nullptr)
+            return 0;
+
+        const auto written = size == 0 || std::fwrite (data, size, 1, out) == 1;
+
+        if (std::fclose (out) != 0 || ! written)
+            return 0;
+    }
+
+    loader->reset();
+    const auto before = loader->processor.apvts.state;
+    loader->processor.loadPresetFile (file);
+
+    if (loader->tookNewState (before))
+    {
+        qvfuzz::checkChunkReadsBack (*loader, *reader);
+        qvfuzz::checkProcessorPlays (loader->processor);
+    }
+    else
+    {
+        // The starting settings, which play (checked once at start-up).
+        qvfuzz::checkNothingChanged (*loader);
+    }
+
     return 0;
 }

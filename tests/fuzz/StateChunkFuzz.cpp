@@ -1,10 +1,21 @@
-// Fuzzes setStateInformation with arbitrary chunks: no crash, leak, hang or large allocation,
-// and whatever it takes leaves finite, in-range parameters and a chunk that can be written.
+// Fuzzes setStateInformation with arbitrary chunks: no crash, leak, hang or large allocation.
+// A chunk that is ignored leaves every setting as it was; a chunk that is taken leaves finite,
+// in-range parameters, and the chunk the plug-in writes next is read back by another instance
+// with the same values, and the gate plays.
 #include "FuzzSupport.h"
+
+namespace
+{
+qvfuzz::Rig* writer = nullptr;
+qvfuzz::Rig* reader = nullptr;
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     qvfuzz::initialise();
+    writer = new qvfuzz::Rig();
+    reader = new qvfuzz::Rig();
+    qvfuzz::checkProcessorPlays (writer->processor);
     return 0;
 }
 
@@ -13,12 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > static_cast<std::size_t> (std::numeric_limits<int>::max()))
         return 0;
 
-    QuorvaneZorvGateAudioProcessor processor;
-    processor.setStateInformation (data, static_cast<int> (size));
+    writer->reset();
+    const auto before = writer->processor.apvts.state;
+    writer->processor.setStateInformation (data, static_cast<int> (size));
 
-    juce::MemoryBlock chunk;
-    processor.getStateInformation (chunk);
+    if (writer->tookNewState (before))
+    {
+        qvfuzz::checkChunkReadsBack (*writer, *reader);
+        qvfuzz::checkProcessorPlays (writer->processor);
+    }
+    else
+    {
+        // The starting settings, which play (checked once at start-up).
+        qvfuzz::checkNothingChanged (*writer);
+    }
 
-    qvfuzz::checkProcessorIsSound (processor);
     return 0;
 }

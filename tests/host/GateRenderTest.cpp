@@ -372,3 +372,35 @@ TEST (GateRender, MonoMatchesTheLeftChannelOfStereo)
     EXPECT_EQ (channel (monoOut, 0), channel (stereoOut, 0));
     EXPECT_NE (channel (stereoOut, 1), channel (stereoOut, 0));
 }
+
+//============================================================================== sample rates
+TEST (GateRender, RatesItDoesNotPlayAtPassTheAudioThrough)
+{
+    // The gate plays at sample rates above 0 up to 1,536,000 Hz. A host that sets up processing at
+    // any other rate gets its audio back unchanged, even with a note held, and the next set-up at a
+    // sensible rate plays the default timeline again: step 0 closed, step 1 opening at 6,000.
+    const double rates[] = { -48000.0, 0.0, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), 3.0e9, 1.0e12 };
+
+    for (const auto rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        HostedGate gate;
+        ASSERT_TRUE (gate.loaded());
+
+        // Released first, as a host does between set-ups: an active instance asked for the rate
+        // it already has is left as it is by the framework's host.
+        gate.plugin->releaseResources();
+        qvtest::prepare (*gate.plugin, rate, 512);
+        const auto input = constantSignal (2, 4096, level);
+        const auto out = gate.render (input, { { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } });
+        EXPECT_EQ (channel (out, 0), channel (input, 0));
+        EXPECT_EQ (channel (out, 1), channel (input, 1));
+
+        gate.plugin->releaseResources();
+        qvtest::prepare (*gate.plugin, 48000.0, 512);
+        const auto played = gate.render (constantSignal (2, 8000, level));
+        const auto edges = edgesOf (gainOf (played, 0, level), 0.0f);
+        expectEdges (edges, { { 1.0, true } }, 6000.0);
+    }
+}
