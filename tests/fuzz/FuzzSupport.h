@@ -15,9 +15,9 @@ namespace qvfuzz
 constexpr double sampleRate = 8000.0;
 constexpr int blockSize = 512;
 
-/** Once per run: a fresh HOME (removed at exit) and the framework set up. HOME goes to shared
+/** A fresh HOME (removed at exit) and the framework set up. HOME goes to shared
     memory where there is some: the preset target writes and reads a file for every input. */
-inline void initialise()
+inline void setUpProcess()
 {
     static char home[64]{};
 
@@ -180,5 +180,44 @@ inline void checkProcessorPlays (QuorvaneZorvGateAudioProcessor& processor)
     }
 
     __builtin_trap(); // the step never moved: the gate did not run
+}
+/** The processors of a fuzzing run: the one every input goes to, and one that reads back what it
+    writes. */
+struct Rigs
+{
+    Rig subject;
+    Rig reader;
+};
+
+/** Once per run, from LLVMFuzzerInitialize: HOME, the framework and the two processors, and the
+    starting settings checked to play. Made with new and never deleted (see Rig). */
+inline Rigs& initialise()
+{
+    setUpProcess();
+    auto* rigs = new Rigs();
+    checkProcessorPlays (rigs->subject.processor);
+    return *rigs;
+}
+
+/** Sets the subject back to its starting settings, hands it one input through `take`, and checks
+    the outcome: an input that is ignored changed nothing; one that is taken is read back by the
+    reader and leaves a gate that plays. */
+template <typename Take>
+void takeInput (Rigs& rigs, Take&& take)
+{
+    rigs.subject.reset();
+    const auto before = rigs.subject.processor.apvts.state;
+    take (rigs.subject.processor);
+
+    if (rigs.subject.tookNewState (before))
+    {
+        checkChunkReadsBack (rigs.subject, rigs.reader);
+        checkProcessorPlays (rigs.subject.processor);
+    }
+    else
+    {
+        // The starting settings, which play (checked once at start-up).
+        checkNothingChanged (rigs.subject);
+    }
 }
 } // namespace qvfuzz

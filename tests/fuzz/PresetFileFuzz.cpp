@@ -8,22 +8,18 @@
 
 namespace
 {
-qvfuzz::Rig* loader = nullptr;
-qvfuzz::Rig* reader = nullptr;
+qvfuzz::Rigs* rigs = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    qvfuzz::initialise();
-    loader = new qvfuzz::Rig();
-    reader = new qvfuzz::Rig();
-    qvfuzz::checkProcessorPlays (loader->processor);
+    rigs = &qvfuzz::initialise();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static const auto file = loader->processor.getPresetFolder().getChildFile ("Fuzz.qvp");
+    static const auto file = rigs->subject.processor.getPresetFolder().getChildFile ("Fuzz.qvp");
 
     // Rewritten in place with the C library: the framework's file streams sync the file to disk
     // on every flush, which would cost more than everything else here.
@@ -39,20 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             return 0;
     }
 
-    loader->reset();
-    const auto before = loader->processor.apvts.state;
-    loader->processor.loadPresetFile (file);
-
-    if (loader->tookNewState (before))
-    {
-        qvfuzz::checkChunkReadsBack (*loader, *reader);
-        qvfuzz::checkProcessorPlays (loader->processor);
-    }
-    else
-    {
-        // The starting settings, which play (checked once at start-up).
-        qvfuzz::checkNothingChanged (*loader);
-    }
-
+    qvfuzz::takeInput (*rigs, [] (QuorvaneZorvGateAudioProcessor& processor)
+        { processor.loadPresetFile (file); });
     return 0;
 }

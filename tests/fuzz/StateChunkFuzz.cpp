@@ -6,16 +6,12 @@
 
 namespace
 {
-qvfuzz::Rig* writer = nullptr;
-qvfuzz::Rig* reader = nullptr;
+qvfuzz::Rigs* rigs = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    qvfuzz::initialise();
-    writer = new qvfuzz::Rig();
-    reader = new qvfuzz::Rig();
-    qvfuzz::checkProcessorPlays (writer->processor);
+    rigs = &qvfuzz::initialise();
     return 0;
 }
 
@@ -24,20 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > static_cast<std::size_t> (std::numeric_limits<int>::max()))
         return 0;
 
-    writer->reset();
-    const auto before = writer->processor.apvts.state;
-    writer->processor.setStateInformation (data, static_cast<int> (size));
-
-    if (writer->tookNewState (before))
-    {
-        qvfuzz::checkChunkReadsBack (*writer, *reader);
-        qvfuzz::checkProcessorPlays (writer->processor);
-    }
-    else
-    {
-        // The starting settings, which play (checked once at start-up).
-        qvfuzz::checkNothingChanged (*writer);
-    }
-
+    qvfuzz::takeInput (*rigs, [&] (QuorvaneZorvGateAudioProcessor& processor)
+        { processor.setStateInformation (data, static_cast<int> (size)); });
     return 0;
 }
