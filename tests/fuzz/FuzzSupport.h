@@ -15,8 +15,8 @@ namespace qvfuzz
 constexpr double sampleRate = 8000.0;
 constexpr int blockSize = 512;
 
-/** A fresh HOME (removed at exit) and the framework set up. HOME goes to shared
-    memory where there is some: the preset target writes and reads a file for every input. */
+/** A fresh HOME (removed at exit) and the framework set up. HOME goes to shared memory where
+    there is some: the preset target writes and reads a file for every input. */
 inline void setUpProcess()
 {
     static char home[64]{};
@@ -181,6 +181,7 @@ inline void checkProcessorPlays (QuorvaneZorvGateAudioProcessor& processor)
 
     __builtin_trap(); // the step never moved: the gate did not run
 }
+
 /** The processors of a fuzzing run: the one every input goes to, and one that reads back what it
     writes. */
 struct Rigs
