@@ -365,9 +365,12 @@ void QuorvaneZorvGateAudioProcessor::processBlock (juce::AudioBuffer<float>& buf
     const auto historyLength = history.getNumSamples();
 
     // Before prepareToPlay, or after one at a rate the gate does not play at, there is no history:
-    // the audio passes through unchanged.
+    // the audio passes through unchanged, and no step is played.
     if (! isPlayableSampleRate (sampleRate) || historyLength <= 0)
+    {
+        currentStep.store (-1, std::memory_order_relaxed);
         return;
+    }
 
     // Output channels beyond the inputs are cleared.
     const auto totalInputs = getTotalNumInputChannels();

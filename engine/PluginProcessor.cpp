@@ -40,7 +40,8 @@ void QuorvaneZorvGateAudioProcessor::prepareToPlay (double sampleRate, int)
     lastSmoothingMs = smoothMs;
 
     // At a rate the gate does not play at, nothing is derived from the rate: no ramp length, and
-    // no history (its storage is released), so the blocks that follow pass through unchanged.
+    // no history (its storage is released), so the blocks that follow pass through unchanged and
+    // no step is played from here on.
     const auto playable = isPlayableSampleRate (sampleRate);
 
     if (playable)
@@ -49,6 +50,10 @@ void QuorvaneZorvGateAudioProcessor::prepareToPlay (double sampleRate, int)
         const auto rampSeconds = std::max (smoothMs / 1000.0f, 0.002f);
         gainLeft.reset (sampleRate, static_cast<double> (rampSeconds));
         gainRight.reset (sampleRate, static_cast<double> (rampSeconds));
+    }
+    else
+    {
+        currentStep.store (-1, std::memory_order_relaxed);
     }
 
     gainLeft.setCurrentAndTargetValue (1.0f);

@@ -100,8 +100,14 @@ private:
 
     /** Whether the state chunk written after the parameter state has taken `tree` (from a state
         chunk or a preset file) passes the reader's check, so that a new instance reads it back.
-        A tree for which it would not is refused (StateChunk.cpp). */
+        A tree for which it would not, or that the parameter state can't take (a child whose id is
+        a NaN number), is refused (StateChunk.cpp). */
     bool chunkReadsBackAfterTaking (const juce::ValueTree& tree) const;
+
+    /** The tree that a preset record's `size` tree bytes give when loaded: read with the tree
+        check, below the preset size limit, and passing chunkReadsBackAfterTaking. An invalid tree
+        when the load refuses them. The save measures what it writes with it (PresetFiles.cpp). */
+    juce::ValueTree presetTreeThatLoads (const void* treeBytes, size_t size) const;
 
     /** Rebuilds `pattern` and the remembered arguments; the caller holds patternLock. */
     void regeneratePatternLocked (int steps, int pulses, int rotation) noexcept;

@@ -4,6 +4,7 @@
 //   parameter tree in the framework's binary value-tree form; 0 < N < 1 MiB when read.
 // Everything here runs on the message thread. The parameter state's lock is held only inside
 // copyState (save) and replaceState (load); no file is touched while any lock is held.
+#include "engine/FileReplacement.h"
 #include "engine/ParameterRestore.h"
 #include "engine/PluginProcessor.h"
 #include "engine/RegularFile.h"
@@ -92,29 +93,19 @@ void QuorvaneZorvGateAudioProcessor::savePreset (const juce::String& name)
         apvts.copyState().writeToStream (treeOut);
     }
 
-    // The record goes to a temporary file in the same folder and replaces the target only once it
-    // is complete, so a failed save leaves the previous preset whole. The temporary's name is
-    // short whatever the preset's name (any name whose own file fits the file system can be
-    // saved), and hidden, without the preset extension, so a listing never shows it meanwhile.
-    const juce::TemporaryFile temp (target, folder.getNonexistentChildFile (".save-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".tmp", false));
-    {
-        juce::FileOutputStream out (temp.getFile());
+    // Only a record that the load takes is written: a tree that has grown past what the load
+    // reads (a preset near the size limit gains an entry for every parameter, a restored state may
+    // carry anything) would replace a preset that loads with one that never does.
+    if (! presetTreeThatLoads (treeBytes.getData(), treeBytes.getSize()).isValid())
+        return;
 
-        if (! out.openedOk())
-            return;
+    juce::MemoryOutputStream record;
+    record.write (presetMagic, presetMagicBytes);
+    record.writeInt64 (static_cast<juce::int64> (treeBytes.getSize()));
+    record << treeBytes;
 
-        const auto ok = out.write (presetMagic, presetMagicBytes)
-                        && out.writeInt64 (static_cast<juce::int64> (treeBytes.getSize()))
-                        && out.write (treeBytes.getData(), treeBytes.getSize());
-
-        out.flush();
-
-        if (! ok || out.getStatus().failed())
-            return;
-    }
-
-    // One attempt: a rename that fails (a name too long for the file system, say) fails again.
-    temp.getFile().replaceFileIn (target);
+    // Written whole, or the preset of that name stays as it was (FileReplacement.h).
+    qvzorv::replaceFileWhole (target, record.getData(), record.getDataSize());
 }
 
 void QuorvaneZorvGateAudioProcessor::loadPresetFile (const juce::File& file)
@@ -149,10 +140,21 @@ void QuorvaneZorvGateAudioProcessor::loadPresetFile (const juce::File& file)
     juce::MemoryBlock treeBytes;
     in.readIntoMemoryBlock (treeBytes, static_cast<juce::pointer_sized_int> (length));
 
-    const auto tree = qvzorv::readCheckedValueTree (treeBytes.getData(), treeBytes.getSize());
+    const auto tree = presetTreeThatLoads (treeBytes.getData(), treeBytes.getSize());
+
+    if (tree.isValid())
+        qvzorv::restoreParameterState (apvts, tree);
+}
+
+juce::ValueTree QuorvaneZorvGateAudioProcessor::presetTreeThatLoads (const void* treeBytes, size_t size) const
+{
+    if (size == 0 || size >= static_cast<size_t> (maxPresetTreeBytes))
+        return {};
+
+    const auto tree = qvzorv::readCheckedValueTree (treeBytes, size);
 
     if (! tree.isValid() || ! chunkReadsBackAfterTaking (tree))
-        return;
+        return {};
 
-    qvzorv::restoreParameterState (apvts, tree);
+    return tree;
 }

@@ -135,8 +135,14 @@ bool QuorvaneZorvGateAudioProcessor::chunkReadsBackAfterTaking (const juce::Valu
 
     for (auto child : largest)
     {
-        // The parameter state matches a child by its id as text.
-        const auto id = child[parameterIdProperty].toString();
+        // The parameter state matches a child by its id as text, and the framework's text form of
+        // a NaN number is undefined: a tree with such an id can't be taken at all.
+        const auto& idValue = child[parameterIdProperty];
+
+        if (idValue.isDouble() && std::isnan (static_cast<double> (idValue)))
+            return false;
+
+        const auto id = idValue.toString();
 
         if (apvts.getParameter (id) == nullptr)
             continue;

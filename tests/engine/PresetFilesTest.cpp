@@ -9,12 +9,15 @@
 #if ! JUCE_WINDOWS
  #include <fcntl.h>
  #include <sys/stat.h>
+ #include <sys/statvfs.h>
  #include <unistd.h>
 #endif
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
+#include <map>
 #include <thread>
 
 using qvtest::TreeBytes;
@@ -60,10 +63,32 @@ TreeBytes stepsTree (const char* rootType = "Parameters")
 }
 
 #if ! JUCE_WINDOWS
-/** Runs one test of this binary again as the unprivileged user "nobody" (uid and gid 65534), for
-    what the superuser is exempt from, such as a file's mode. The binary is copied where that user
-    can run it. True when that run passed exactly that one test; `output` gets what it printed. */
-bool passesAsUnprivilegedUser (const juce::String& testName, juce::String& output)
+/** Starts `command`, which runs one test of this binary, and waits for it. True when that run
+    passed exactly that one test (a test that skips itself there does not count); `output` gets
+    what it printed. */
+bool childPassesOneTest (const juce::StringArray& command, juce::String& output)
+{
+    juce::ChildProcess child;
+
+    if (! child.start (command))
+        return false;
+
+    output = child.readAllProcessOutput();
+    return child.waitForProcessToFinish (60'000) && child.getExitCode() == 0
+           && output.contains ("[  PASSED  ] 1 test.");
+}
+
+/** The running test as a --gtest_filter argument. */
+juce::String filterForThisTest()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return juce::String ("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+}
+
+/** Runs the running test again as the unprivileged user "nobody" (uid and gid 65534), for what the
+    superuser is exempt from, such as a file's mode. The binary is copied where that user can run
+    it. True when that run passed; `output` gets what it printed. */
+bool passesAsUnprivilegedUser (juce::String& output)
 {
     const auto dir = juce::File ("/tmp").getNonexistentChildFile ("qvzorv-unprivileged", {}, false);
 
@@ -75,20 +100,86 @@ bool passesAsUnprivilegedUser (const juce::String& testName, juce::String& outpu
     bool passed = false;
 
     if (self.copyFileTo (copy) && ::chmod (copy.getFullPathName().toRawUTF8(), 0755) == 0)
-    {
-        juce::ChildProcess child;
-
-        if (child.start ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy.getFullPathName(),
-                           "--gtest_filter=" + testName }))
-        {
-            output = child.readAllProcessOutput();
-            passed = child.waitForProcessToFinish (60'000) && child.getExitCode() == 0
-                     && output.contains ("[  PASSED  ] 1 test.");
-        }
-    }
+        passed = childPassesOneTest ({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", copy.getFullPathName(),
+                                       filterForThisTest() },
+            output);
 
     dir.deleteRecursively();
     return passed;
+}
+
+/** Set in a run of a test on a small file system of its own: the folder where it is mounted. */
+constexpr const char* smallFileSystemVariable = "QVZORV_SMALL_FILE_SYSTEM";
+
+/** What became of a run on a small file system. */
+struct SmallFileSystemRun
+{
+    bool refused = false; // the machine allows no private mount namespace: nothing ran
+    bool passed = false;
+    juce::String output;
+};
+
+/** Runs the running test again with a tmpfs of `kib` KiB of its own, mounted in a private user and
+    mount namespace (no privileges needed, and nothing outside the run sees the mount); the
+    variable above names the mount point there. */
+SmallFileSystemRun runOnSmallFileSystem (int kib)
+{
+    SmallFileSystemRun run;
+    const auto mountPoint = juce::File ("/tmp").getNonexistentChildFile ("qvzorv-small-fs", {}, false);
+
+    if (! mountPoint.createDirectory())
+    {
+        run.refused = true;
+        run.output = "no mount point";
+        return run;
+    }
+
+    const juce::StringArray inNamespace { "unshare", "--map-root-user", "--mount", "sh", "-c" };
+    const auto mount = "mount -t tmpfs -o size=" + juce::String (kib) + "k tmpfs \"$0\"";
+
+    // Whether the machine lets us: some refuse user namespaces, or mounts inside them.
+    juce::StringArray probe (inNamespace);
+    probe.addArray ({ mount, mountPoint.getFullPathName() });
+    juce::ChildProcess probing;
+
+    if (! probing.start (probe, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        run.refused = true;
+        run.output = "unshare could not be started";
+    }
+    else
+    {
+        run.output = probing.readAllProcessOutput();
+        run.refused = ! probing.waitForProcessToFinish (60'000) || probing.getExitCode() != 0;
+    }
+
+    if (! run.refused)
+    {
+        juce::StringArray command (inNamespace);
+        command.addArray ({ mount + " && " + smallFileSystemVariable + "=\"$0\" exec \"$1\" \"$2\"", mountPoint.getFullPathName(),
+            juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), filterForThisTest() });
+        run.passed = childPassesOneTest (command, run.output);
+    }
+
+    mountPoint.deleteRecursively();
+    return run;
+}
+
+/** The run's preset records in a folder, by file name, hidden files included. */
+std::map<juce::String, juce::MemoryBlock> filesIn (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> files;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        entry.getFile().loadFileAsData (files[entry.getFile().getFileName()]);
+
+    return files;
+}
+
+mode_t modeOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode : 0;
 }
 #endif
 
@@ -206,6 +297,92 @@ TEST_F (PresetFiles, SavingTwiceKeepsOnlyTheSecondRecord)
     EXPECT_EQ (valueOf (*processor, "steps"), 5.0f);
 }
 
+TEST_F (PresetFiles, SaveWritesOnlyWhatTheLoadTakes)
+{
+    // The load takes a tree of 1 to 1,048,575 bytes. A save whose tree would be longer writes
+    // nothing, and a preset of that name stays as it was. The state chunk itself still takes such
+    // a tree. The tree's length is set by a long string property on its root, which a restored
+    // chunk brings along.
+    auto processor = makeProcessor();
+    const auto restoreWithNote = [&] (size_t noteLength, double steps)
+    {
+        const auto chunk = TreeBytes().text ("QVZORVState").text ("Parameters").count (1).text ("note").stringValue (std::string (noteLength, 'n')).count (1).parameterChild ("steps", steps);
+        processor->setStateInformation (chunk.bytes.data(), static_cast<int> (chunk.bytes.size()));
+        ASSERT_EQ (valueOf (*processor, "steps"), static_cast<float> (steps)) << "the chunk is taken";
+    };
+
+    // The tree's length grows byte for byte with the note's (its size field keeps three bytes from
+    // 65,534 to 16 MiB): measured once at 900,000, the note for any length near 1 MiB follows.
+    constexpr size_t measuredNote = 900000;
+    restoreWithNote (measuredNote, 3.0);
+    juce::MemoryOutputStream measured;
+    processor->apvts.copyState().writeToStream (measured);
+    const auto noteFor = [&] (size_t treeLength) { return measuredNote + treeLength - measured.getDataSize(); };
+
+    struct Case
+    {
+        const char* what;
+        size_t noteLength;
+        bool saves;
+    };
+
+    const Case cases[] = {
+        { "a tree of 1,048,575 bytes", noteFor (0xfffff), true },
+        { "a tree of 1,048,576 bytes", noteFor (0x100000), false },
+        { "a property of 2 MiB", 2u << 20, false },
+    };
+
+    const auto file = presetFolder().getChildFile ("Large.qvp");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file.deleteFile();
+        restoreWithNote (5, 4.0);
+        processor->savePreset ("Large");
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (file.loadFileAsData (kept));
+
+        restoreWithNote (c.noteLength, 11.0);
+        processor->savePreset ("Large");
+
+        juce::MemoryBlock afterwards;
+        ASSERT_TRUE (file.loadFileAsData (afterwards));
+        auto other = makeProcessor();
+        other->loadPresetFile (file);
+
+        if (c.saves)
+        {
+            EXPECT_EQ (afterwards.getSize(), 16u + 0xfffffu);
+            EXPECT_EQ (valueOf (*other, "steps"), 11.0f);
+        }
+        else
+        {
+            EXPECT_EQ (afterwards, kept);
+            EXPECT_EQ (valueOf (*other, "steps"), 4.0f);
+        }
+
+        EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary left";
+    }
+
+    // A preset just under the limit that names one parameter loads; saved again under its own
+    // name, it would gain an entry for each of the other eight and pass the limit: it stays.
+    const auto tree = TreeBytes().text ("Parameters").count (1).text ("note").stringValue (std::string (0xfffff - 200, 'n')).count (1).parameterChild ("steps", 20.0);
+    ASSERT_LT (tree.bytes.size(), 0xfffffu);
+    ASSERT_GT (tree.bytes.size() + 8 * 30, 0xfffffu) << "eight more entries of 30 bytes or more pass the limit";
+    writeFile (file, presetRecord (static_cast<juce::int64> (tree.bytes.size()), tree));
+    juce::MemoryBlock nearLimit;
+    ASSERT_TRUE (file.loadFileAsData (nearLimit));
+
+    processor->loadPresetFile (file);
+    ASSERT_EQ (valueOf (*processor, "steps"), 20.0f);
+    processor->savePreset ("Large");
+
+    juce::MemoryBlock afterwards;
+    ASSERT_TRUE (file.loadFileAsData (afterwards));
+    EXPECT_EQ (afterwards, nearLimit);
+}
+
 #if ! JUCE_WINDOWS
 TEST_F (PresetFiles, SaveReplacesThePresetInsteadOfRewritingItInPlace)
 {
@@ -237,7 +414,7 @@ TEST_F (PresetFiles, AReadOnlyPresetStaysAsItWas)
     if (::geteuid() == 0)
     {
         juce::String output;
-        EXPECT_TRUE (passesAsUnprivilegedUser ("PresetFiles.AReadOnlyPresetStaysAsItWas", output)) << output;
+        EXPECT_TRUE (passesAsUnprivilegedUser (output)) << output;
         return;
     }
 
@@ -269,6 +446,177 @@ TEST_F (PresetFiles, AReadOnlyPresetStaysAsItWas)
     other->loadPresetFile (locked);
     EXPECT_EQ (valueOf (*other, "steps"), 7.0f);
     EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+TEST_F (PresetFiles, ASaveThatDoesNotFitOnTheDiskReplacesNothing)
+{
+    // A nearly full disk answers a write with fewer bytes than asked, then with an error. A save
+    // that cannot write its whole record leaves the preset of that name byte for byte and no
+    // temporary beside it; with room again, it saves. On a tmpfs of 256 KiB of the run's own.
+    const auto* mountPoint = std::getenv (smallFileSystemVariable);
+
+    if (mountPoint == nullptr)
+    {
+        const auto run = runOnSmallFileSystem (256);
+
+        if (run.refused)
+            GTEST_SKIP() << "this machine allows no private mount namespace: " << run.output;
+
+        EXPECT_TRUE (run.passed) << run.output;
+        return;
+    }
+
+    // Here, in the namespace: HOME on the small file system.
+    ASSERT_EQ (::setenv ("HOME", mountPoint, 1), 0);
+    auto processor = makeProcessor();
+    ASSERT_TRUE (presetFolder().isDirectory());
+
+    // A record of several pages: a host's chunk left a long property on the tree.
+    const auto chunk = TreeBytes().text ("QVZORVState").text ("Parameters").count (1).text ("note").stringValue (std::string (14000, 'n')).count (0);
+    processor->setStateInformation (chunk.bytes.data(), static_cast<int> (chunk.bytes.size()));
+    processor->savePreset ("Big");
+    const auto big = presetFolder().getChildFile ("Big.qvp");
+    juce::MemoryBlock oldRecord;
+    ASSERT_TRUE (big.loadFileAsData (oldRecord));
+
+    const auto page = static_cast<juce::int64> (::sysconf (_SC_PAGESIZE));
+    const auto recordSize = static_cast<juce::int64> (oldRecord.getSize());
+    const auto recordPages = (recordSize + page - 1) / page;
+    ASSERT_GE (recordPages, 4) << "the fixture's record spans several pages";
+    setValue (*processor, "steps", 25.0f); // the new record is as long as the old one
+
+    // Fill the file system, then give back a few pages.
+    const auto fillerPath = juce::File (mountPoint).getChildFile ("filler").getFullPathName();
+    const auto filler = ::open (fillerPath.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE (filler, 0);
+    const std::vector<char> chunkOfPage (static_cast<size_t> (page), 'f');
+    juce::int64 filled = 0;
+
+    while (::write (filler, chunkOfPage.data(), chunkOfPage.size()) == static_cast<ssize_t> (page))
+        filled += page;
+
+    const auto available = [&]
+    {
+        struct statvfs info {};
+        return ::statvfs (mountPoint, &info) == 0 ? static_cast<juce::int64> (info.f_bavail) * static_cast<juce::int64> (info.f_frsize) : -1;
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::int64 freePages;
+    };
+
+    const Case cases[] = {
+        { "no room at all: the first write fails", 0 },
+        { "one page: the first write is cut short", 1 },
+        { "all but one page of the record", recordPages - 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (::ftruncate (filler, static_cast<off_t> (filled - c.freePages * page)), 0);
+        const auto room = available();
+        ASSERT_LT (room, recordSize) << "the record does not fit";
+        ASSERT_EQ (room > 0, c.freePages > 0);
+
+        processor->savePreset ("Big");
+
+        const auto files = filesIn (presetFolder());
+        ASSERT_EQ (files.size(), 1u) << "no temporary left";
+        ASSERT_EQ (files.count ("Big.qvp"), 1u);
+        EXPECT_EQ (files.at ("Big.qvp"), oldRecord);
+        EXPECT_EQ (available(), room) << "everything written was given back";
+    }
+
+    // With room again the save goes through.
+    ASSERT_EQ (::ftruncate (filler, 0), 0);
+    ::close (filler);
+    processor->savePreset ("Big");
+    auto other = makeProcessor();
+    other->loadPresetFile (big);
+    EXPECT_EQ (valueOf (*other, "steps"), 25.0f);
+    EXPECT_EQ (filesIn (presetFolder()).size(), 1u);
+}
+
+TEST_F (PresetFiles, SavingAgainKeepsThePresetsPermissions)
+{
+    // A preset the user made private stays private: the new file takes the old one's permission
+    // bits. A new preset gets the usual mode, 0666 less the umask.
+    auto processor = makeProcessor();
+    const auto file = presetFolder().getChildFile ("Mode.qvp");
+
+    for (const mode_t mode : { 0600, 0640, 0604, 0660, 0644, 0666, 0700 })
+    {
+        SCOPED_TRACE (testing::Message() << std::oct << mode);
+        setValue (*processor, "steps", 5.0f);
+        processor->savePreset ("Mode");
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+
+        setValue (*processor, "steps", 9.0f);
+        processor->savePreset ("Mode");
+
+        EXPECT_TRUE (S_ISREG (modeOf (file)));
+        EXPECT_EQ (modeOf (file) & 07777, mode);
+        auto other = makeProcessor();
+        other->loadPresetFile (file);
+        EXPECT_EQ (valueOf (*other, "steps"), 9.0f) << "the new record is in place";
+    }
+
+    for (const mode_t mask : { 022, 077, 027 })
+    {
+        SCOPED_TRACE (testing::Message() << "umask " << std::oct << mask);
+        ASSERT_TRUE (file.deleteFile());
+        const auto previous = ::umask (mask);
+        processor->savePreset ("Mode");
+        ::umask (previous);
+        EXPECT_EQ (modeOf (file) & 07777, 0666 & ~mask);
+    }
+}
+
+TEST_F (PresetFiles, TheTemporaryFileIsNeverOpenedThroughAnExistingName)
+{
+    // The save picks its temporary's names from the system's random generator: seeded here, the
+    // names it will try are known. At the first stands a dangling link to a file outside the
+    // preset folder, at the second a link to a file outside, at the third a temporary left by a
+    // crash. None is written through or replaced; the save takes the next free name, and the
+    // preset ends up a regular file with the new record.
+    auto processor = makeProcessor();
+    processor->savePreset ("Target");
+    const auto target = presetFolder().getChildFile ("Target.qvp");
+
+    const auto outsideNew = documents().getChildFile ("created-outside");
+    const auto outsideOld = documents().getChildFile ("victim");
+    ASSERT_TRUE (outsideOld.replaceWithText ("victim"));
+
+    constexpr juce::int64 seed = 0x5eed;
+    juce::Random names (seed);
+    const auto nextName = [&] { return presetFolder().getChildFile (".save-" + juce::String::toHexString (names.nextInt()) + ".tmp"); };
+    const auto dangling = nextName();
+    const auto linked = nextName();
+    const auto stale = nextName();
+    ASSERT_EQ (::symlink (outsideNew.getFullPathName().toRawUTF8(), dangling.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (outsideOld.getFullPathName().toRawUTF8(), linked.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (stale.replaceWithText ("stale"));
+    const auto before = filesIn (presetFolder());
+
+    setValue (*processor, "steps", 25.0f);
+    juce::Random::getSystemRandom().setSeed (seed);
+    processor->savePreset ("Target");
+
+    EXPECT_FALSE (outsideNew.exists()) << "nothing is created through the dangling link";
+    EXPECT_EQ (outsideOld.loadFileAsString(), "victim");
+    EXPECT_EQ (stale.loadFileAsString(), "stale");
+    EXPECT_TRUE (S_ISLNK (modeOf (dangling)));
+    EXPECT_TRUE (S_ISLNK (modeOf (linked)));
+    EXPECT_TRUE (S_ISREG (modeOf (target)));
+
+    auto after = filesIn (presetFolder());
+    EXPECT_EQ (after.size(), before.size()) << "no temporary left";
+    auto other = makeProcessor();
+    other->loadPresetFile (target);
+    EXPECT_EQ (valueOf (*other, "steps"), 25.0f);
 }
 
 TEST_F (PresetFiles, OnlyRegularFilesAreOpened)
@@ -544,6 +892,7 @@ TEST_F (PresetFiles, LoadTakesOnlyWellFormedRecords)
         { "empty file", TreeBytes(), false },
         { "empty type", presetRecord (3, TreeBytes().text ("").count (0).count (0)), false },
         { "tree cut short", presetRecord (treeSize, cutShort), false },
+        { "an entry whose id is a NaN number", presetRecord (0xfffff, TreeBytes().text ("Parameters").count (0).count (2).parameterChild ("steps", 20.0).text ("PARAM").count (1).text ("id").doubleValue (std::numeric_limits<double>::quiet_NaN()).count (0)), false },
         { "child count of two billion", presetRecord (40, TreeBytes().text ("Parameters").count (0).count (0x7fffffff).raw (std::vector<std::uint8_t> (28, 0))), false },
         // The state chunk written next would hold 1,025 properties on its root (these, and the two
         // sizes), more than a new instance reads: such a preset is not taken. 1,022 are.

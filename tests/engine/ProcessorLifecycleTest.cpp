@@ -273,7 +273,8 @@ TEST (ProcessorLifecycle, RatesTheGateDoesNotPlayAtPassAudioThroughUntilASensibl
 {
     // The gate plays at rates above 0 up to 1,536,000 Hz. At any other rate prepareToPlay keeps no
     // history (the storage of the rate before is released) and derives nothing from the rate; the
-    // blocks pass through unchanged, even with a note held. The next sensible prepare plays again.
+    // blocks pass through unchanged, even with a note held, and no step is played: the step that
+    // was playing before goes dark. The next sensible prepare plays again.
     const double rates[] = { -48000.0, 0.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                              1536000.5, 3.0e9, 2147483647.0, 1.0e12, std::numeric_limits<double>::max() };
@@ -285,10 +286,15 @@ TEST (ProcessorLifecycle, RatesTheGateDoesNotPlayAtPassAudioThroughUntilASensibl
         auto& p = engine.processor;
         ASSERT_EQ (Access::history (p).getNumSamples(), 48000);
 
+        // Playing at 48 kHz: a step of 6,000 samples, so the first block plays step 0.
+        engine.block (512, 0.5f, { { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } });
+        ASSERT_EQ (p.currentStep.load(), 0);
+
         p.setRateAndBufferSizeDetails (rate, 512); // as a host does before prepareToPlay
         p.prepareToPlay (rate, 512);
         EXPECT_EQ (Access::history (p).getNumSamples(), 0);
         EXPECT_FALSE (Access::gateActive (p));
+        EXPECT_EQ (p.currentStep.load(), -1);
 
         const auto out = engine.block (512, 0.5f, { { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } });
 

@@ -136,14 +136,22 @@ inline void checkProcessorPlays (QuorvaneZorvGateAudioProcessor& processor)
     prepareAsHost (processor);
     qvzorv::glitch::reseedThreadGeneratorForTesting (1); // the same bursts for the same input
 
+    // No play head: 120 BPM. The shortest stretch in which one step is played is an odd step at
+    // 1/32 with full swing, which takes the first 0.45 of its slot away: 275 samples. Blocks
+    // shorter than that watch the played step finely enough that no step can be missed. The
+    // longest wait is a step at 1/4, one beat, and swing delays an odd step by less than half a
+    // step: two beats always reach the next step.
+    constexpr int samplesPerBeat = static_cast<int> (sampleRate * 60.0 / 120.0);
+    constexpr int shortestStep = samplesPerBeat / 8 * 55 / 100;
+    constexpr int watchSamples = 64;
+    constexpr int maxBlocks = 2 * samplesPerBeat / watchSamples + 1;
+    static_assert (watchSamples < shortestStep && watchSamples <= blockSize);
+
     // Made once: allocations cost a sanitized run more than the processing does.
-    static juce::AudioBuffer<float> buffer (2, blockSize);
+    static juce::AudioBuffer<float> buffer (2, watchSamples);
     static juce::MidiBuffer noteOn (juce::MidiMessage::noteOn (1, 60, 1.0f));
     static juce::MidiBuffer noEvents;
 
-    // No play head: 120 BPM, so a step lasts at most a beat (rate 1/4), 4,000 samples, and swing
-    // delays an odd step by less than half a step. Two beats always reach the next step.
-    constexpr int maxBlocks = static_cast<int> (sampleRate) / blockSize + 1;
     int firstStep = -1;
 
     for (int block = 0; block < maxBlocks; ++block)
@@ -152,8 +160,8 @@ inline void checkProcessorPlays (QuorvaneZorvGateAudioProcessor& processor)
         {
             auto* samples = buffer.getWritePointer (ch);
 
-            for (int i = 0; i < blockSize; ++i)
-                samples[i] = static_cast<float> ((i + ch) % 7) * 0.1f - 0.3f;
+            for (int i = 0; i < watchSamples; ++i)
+                samples[i] = static_cast<float> ((block * watchSamples + i + ch) % 7) * 0.1f - 0.3f;
         }
 
         processor.processBlock (buffer, block == 0 ? noteOn : noEvents);
@@ -162,7 +170,7 @@ inline void checkProcessorPlays (QuorvaneZorvGateAudioProcessor& processor)
         {
             const auto* samples = buffer.getReadPointer (ch);
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < watchSamples; ++i)
                 if (! std::isfinite (samples[i]))
                     __builtin_trap();
         }
