@@ -252,8 +252,15 @@ private:
             }
 
             case markerBinary:
+                // Read as counted. An empty one becomes a block without storage, which the
+                // framework's own comparison of two values (a property named twice) hands to
+                // memcmp as a null pointer; the plug-in never writes binary values.
+                if (payload == 0)
+                    return false;
+                break;
+
             default:
-                // Binary payloads are read as counted; unknown markers are skipped by the count.
+                // Unknown markers are skipped by the count.
                 break;
         }
 

@@ -14,7 +14,8 @@ namespace qvzorv
     tree only when it is complete and well formed within the bytes present:
     - type and property names are non-empty, zero-terminated, valid UTF-8;
     - every count and size is a non-negative compressed int that fits what remains;
-    - each value's size matches what its marker makes the reader consume;
+    - each value's size matches what its marker makes the reader consume, and binary data is
+      not empty;
     - nesting (children and arrays) stays within maxTreeDepth, and the whole tree holds at most
       maxTreeElements nodes, properties and array elements, so reading it stays cheap.
 

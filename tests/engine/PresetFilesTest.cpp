@@ -165,7 +165,7 @@ SmallFileSystemRun runOnSmallFileSystem (int kib)
     return run;
 }
 
-/** The run's preset records in a folder, by file name, hidden files included. */
+/** Every entry of a folder (hidden ones included) by name, with the bytes of those that are files. */
 std::map<juce::String, juce::MemoryBlock> filesIn (const juce::File& folder)
 {
     std::map<juce::String, juce::MemoryBlock> files;

@@ -108,6 +108,7 @@ TEST_F (StateChunk, IgnoredRecordsChangeNothing)
         { "tree whose child count outruns the bytes", tag().text ("Parameters").count (0).count (0x7fffffff).raw (std::vector<std::uint8_t> (32, 0)) },
         { "tree whose size would make the reader negate INT_MIN", tag().text ("Parameters").raw ({ 0x84, 0, 0, 0, 0x80 }).count (0) },
         // The parameter state reads each child's id as text, and the text of a NaN is undefined.
+        { "a property named twice, both times as empty binary data", tag().text ("Parameters").count (3).text ("uiWidth").intValue (900).text ("b").count (1).raw ({ 8 }).text ("b").count (1).raw ({ 8 }).count (1).parameterChild ("steps", 9.0) },
         { "an entry whose id is a NaN number", tag().text ("Parameters").count (1).text ("uiWidth").intValue (900).count (2).parameterChild ("steps", 9.0).text ("PARAM").count (1).text ("id").doubleValue (std::numeric_limits<double>::quiet_NaN()).count (0) },
     };
 

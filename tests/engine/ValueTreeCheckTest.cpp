@@ -119,6 +119,9 @@ TEST (ValueTreeCheck, RejectsDamagedEncodings)
         { "string with a surrogate", head().count (1).text ("a").count (5).raw ({ 5, 0xed, 0xa0, 0x80, 0 }).count (0) },
         { "value longer than the bytes", head().count (1).text ("a").count (1000).raw ({ 8, 1, 2 }) },
         { "binary of two billion bytes", head().count (1).text ("a").count (0x7fffffff).raw ({ 8 }).raw (padding) },
+        // Read as a block without storage, which the framework's comparisons hand to memcmp.
+        { "empty binary", head().count (1).text ("a").count (1).raw ({ 8 }).count (0) },
+        { "empty binary in an array", head().count (1).text ("a").count (6).raw ({ 7 }).count (1).count (1).raw ({ 8 }).count (0) },
         { "array elements past its size", head().count (1).text ("a").count (3).raw ({ 7 }).count (2).count (0).count (0).count (0) },
         { "array bytes left over", head().count (1).text ("a").count (5).raw ({ 7 }).count (1).count (0).count (0).count (0) },
         { "array of two billion elements", head().count (1).text ("a").count (6).raw ({ 7 }).count (0x7fffffff).count (0) },
